@@ -1,0 +1,26 @@
+# make run: build and start korvandel in this terminal.
+# make test: build and run every test.
+BUILD ?= build
+CMAKE_FLAGS ?=
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all run test bench deps clean
+
+all: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+deps:
+	@./tools/ensure-deps
+
+run: all
+	@$(BUILD)/host/korvandel
+
+test: all
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: all
+	$(BUILD)/bench/korvandel_bench
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,110 @@
+#include "pc/bios_video.h"
+
+#include <algorithm>
+
+#include "pc/machine.h"
+#include "pc/vga.h"
+
+namespace {
+
+constexpr std::uint16_t ColourScreenBytes = 0x8000;  // a colour mode set clears all 32 KiB
+constexpr std::uint16_t MonoScreenBytes = 0x8000;
+
+constexpr std::uint16_t ModeColumns(std::uint8_t mode) { return mode <= 1 ? 40 : 80; }
+
+}  // namespace
+
+std::uint16_t ScreenSegment() { return Pc.bios.mode == 7 ? MonoSegment : ColourSegment; }
+
+std::uint16_t CellOffset(std::uint8_t column, std::uint8_t row) {
+    return static_cast<std::uint16_t>((row * Pc.bios.columns + column) * 2);
+}
+
+void Int10SetMode(std::uint8_t mode) {
+    if (!(mode <= 3 || mode == 7)) mode = 3;
+    Pc.bios.mode = mode;
+    Pc.bios.columns = ModeColumns(mode);
+    Pc.bios.charHeight = 16;
+    Pc.bios.rows = static_cast<std::uint8_t>(ScanLinesPerScreen / Pc.bios.charHeight);
+    const std::uint16_t segment = ScreenSegment();
+    const std::uint16_t bytes = mode == 7 ? MonoScreenBytes : ColourScreenBytes;
+    for (std::uint32_t offset = 0; offset < bytes; offset += 2) {
+        VideoByte(segment, static_cast<std::uint16_t>(offset)) = BlankCharacter;
+        VideoByte(segment, static_cast<std::uint16_t>(offset + 1)) = DefaultAttribute;
+    }
+    Pc.bios.cursorColumn = 0;
+    Pc.bios.cursorRow = 0;
+    Pc.bios.cursorStart = mode == 7 ? MonoCursorStart : DefaultCursorStart;
+    Pc.bios.cursorEnd = mode == 7 ? MonoCursorEnd : DefaultCursorEnd;
+    LoadDefaultPalette(mode);
+}
+
+void Int10LoadFont8x8() {
+    Pc.bios.charHeight = 8;
+    Pc.bios.rows = static_cast<std::uint8_t>(ScanLinesPerScreen / Pc.bios.charHeight);
+    // A font load recalculates the cursor for the new character height.
+    Pc.bios.cursorStart = DefaultCursorStart;
+    Pc.bios.cursorEnd = DefaultCursorEnd;
+}
+
+void Int10SetCursorShape(std::uint8_t start, std::uint8_t end) {
+    Pc.bios.cursorStart = start;
+    Pc.bios.cursorEnd = end;
+}
+
+void Int10SetCursorPosition(std::uint8_t column, std::uint8_t row) {
+    Pc.bios.cursorColumn = column;
+    Pc.bios.cursorRow = row;
+}
+
+CursorState Int10GetCursor() {
+    return {Pc.bios.cursorColumn, Pc.bios.cursorRow, Pc.bios.cursorStart, Pc.bios.cursorEnd};
+}
+
+void Int10ScrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
+                   std::uint8_t bottom, std::uint8_t right) {
+    // The BIOS clips the window to the screen.
+    bottom = std::min<std::uint8_t>(bottom, static_cast<std::uint8_t>(Pc.bios.rows - 1));
+    right = std::min<std::uint8_t>(right, static_cast<std::uint8_t>(Pc.bios.columns - 1));
+    if (top > bottom || left > right) return;
+    const int height = bottom - top + 1;
+    if (lines == 0 || lines > height) lines = static_cast<std::uint8_t>(height);
+    const std::uint16_t segment = ScreenSegment();
+    for (int row = top; row <= bottom; ++row) {
+        const int from = row + lines;
+        for (int column = left; column <= right; ++column) {
+            const std::uint16_t to = CellOffset(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row));
+            if (from <= bottom) {
+                const std::uint16_t source =
+                    CellOffset(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(from));
+                VideoByte(segment, to) = VideoByte(segment, source);
+                VideoByte(segment, static_cast<std::uint16_t>(to + 1)) =
+                    VideoByte(segment, static_cast<std::uint16_t>(source + 1));
+            } else {
+                VideoByte(segment, to) = BlankCharacter;
+                VideoByte(segment, static_cast<std::uint16_t>(to + 1)) = attribute;
+            }
+        }
+    }
+}
+
+std::uint16_t Int10ReadCharAttr() {
+    const std::uint16_t offset = CellOffset(Pc.bios.cursorColumn, Pc.bios.cursorRow);
+    const std::uint16_t segment = ScreenSegment();
+    return static_cast<std::uint16_t>(VideoByte(segment, static_cast<std::uint16_t>(offset + 1)) << 8 |
+                                      VideoByte(segment, offset));
+}
+
+void Int10WriteCharAttr(std::uint8_t character, std::uint8_t attribute, std::uint16_t count) {
+    const std::uint16_t segment = ScreenSegment();
+    std::uint16_t offset = CellOffset(Pc.bios.cursorColumn, Pc.bios.cursorRow);
+    for (std::uint16_t i = 0; i < count; ++i, offset = static_cast<std::uint16_t>(offset + 2)) {
+        VideoByte(segment, offset) = character;
+        VideoByte(segment, static_cast<std::uint16_t>(offset + 1)) = attribute;
+    }
+}
+
+std::uint8_t Int10GetMode() { return Pc.bios.mode; }
+std::uint16_t Int10GetColumns() { return Pc.bios.columns; }
+std::uint8_t Int10GetRows() { return Pc.bios.rows; }
+std::uint8_t Int10GetCharHeight() { return Pc.bios.charHeight; }

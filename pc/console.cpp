@@ -1,0 +1,6 @@
+#include "pc/ansi_driver.h"
+#include "pc/dos.h"
+
+void ConsoleDeviceWrite(std::span<const std::uint8_t> bytes) {
+    for (std::uint8_t byte : bytes) AnsiOutput(byte);
+}

@@ -1,0 +1,126 @@
+// The modelled PC: one global Machine holding every piece of state the
+// platform keeps (video memory, BIOS data, the VGA DAC, the keyboard buffer,
+// interrupt vectors, DOS). Deterministic and free of host I/O: the host drives
+// it through StartState and HostHooks and reads its state back.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/ansi_driver.h"
+
+// Linear address of segment:offset, as the 8086 forms it.
+constexpr std::uint32_t Linear(std::uint16_t segment, std::uint16_t offset) {
+    return (std::uint32_t{segment} << 4) + offset;
+}
+
+inline constexpr std::uint16_t MonoSegment = 0xB000;
+inline constexpr std::uint16_t ColourSegment = 0xB800;
+inline constexpr std::uint32_t VideoBase = Linear(MonoSegment, 0);  // B000:0000
+inline constexpr std::uint32_t VideoWindowBytes = 0x8000;            // 32 KiB per segment
+inline constexpr std::uint32_t VideoMemoryBytes = 2 * VideoWindowBytes;
+
+inline constexpr int DacEntries = 256;
+inline constexpr int PaletteRegisters = 16;
+inline constexpr int KeyBufferWords = 16;  // the BIOS ring holds 15 keystrokes
+inline constexpr int InterruptVectors = 256;
+
+inline constexpr std::uint8_t CtrlBreakVector = 0x1B;
+inline constexpr std::uint8_t CtrlCVector = 0x23;
+
+// What the BIOS keeps about the display (the fields of its data area the
+// video and keyboard services use). Cursor positions are 0-based here, as the
+// BIOS holds them.
+struct BiosVideoState {
+    std::uint8_t mode = 3;
+    std::uint16_t columns = 80;
+    std::uint8_t rows = 25;
+    std::uint8_t charHeight = 16;  // scan lines per character: 16, or 8 with the 8x8 font
+    std::uint8_t cursorColumn = 0;
+    std::uint8_t cursorRow = 0;
+    std::uint8_t cursorStart = 0x06;  // bit 5 set: cursor off
+    std::uint8_t cursorEnd = 0x07;
+};
+
+struct VgaState {
+    std::array<std::array<std::uint8_t, 3>, DacEntries> dac{};  // 6-bit red, green, blue
+    std::uint8_t dacWriteIndex = 0;
+    std::uint8_t dacWriteComponent = 0;  // 0 red, 1 green, 2 blue
+    std::uint8_t dacReadIndex = 0;
+    std::uint8_t dacReadComponent = 0;
+    std::array<std::uint8_t, PaletteRegisters> palette{};  // attribute colour -> DAC entry
+    bool blinkEnabled = true;  // attribute bit 7 blinks rather than brightening the background
+};
+
+struct KeyboardState {
+    std::array<std::uint16_t, KeyBufferWords> buffer{};  // scan code << 8 | character
+    std::uint8_t head = 0;
+    std::uint8_t tail = 0;
+};
+
+using InterruptHandler = void (*)();
+
+// How the host takes part: called from inside the model's services.
+struct HostHooks {
+    void (*keyRead)() = nullptr;       // INT 16h read entered: the program takes a keystroke
+    void (*keyboardIdle)() = nullptr;  // the read found the buffer empty: type a key or end the run
+    void (*keyStatus)() = nullptr;     // INT 16h status entered: the program polls the keyboard
+};
+
+enum class HandleTarget : std::uint8_t { Console, File };
+
+struct DosState {
+    HandleTarget standardOutput = HandleTarget::Console;
+    std::vector<std::uint8_t> standardOutputBytes;  // every byte written to handle 1
+    std::vector<std::uint8_t> standardErrorBytes;   // every byte written to handle 2
+    std::uint32_t consoleWrites = 0;                // write calls on handle 1 so far
+    std::uint32_t failWriteAt = 0;                  // that write call on handle 1 fails (0: never)
+    std::uint16_t failWriteError = 0;
+    std::uint32_t freeMemory = 0;  // conventional memory free for the program at load
+    std::vector<std::uint8_t> heap;  // the heap granted at load
+    bool running = false;
+};
+
+struct Machine {
+    std::array<std::uint8_t, VideoMemoryBytes> video{};  // B000:0000 .. BFFF:000F
+    BiosVideoState bios;
+    VgaState vga;
+    KeyboardState keyboard;
+    std::array<InterruptHandler, InterruptVectors> vectors{};
+    DosState dos;
+    AnsiState ansi;
+    HostHooks hooks;
+};
+
+extern Machine Pc;
+
+// The state a run begins from: what was on the screen and typed before the
+// program was started.
+struct StartState {
+    std::uint8_t mode = 3;
+    bool font8x8 = false;
+    std::uint8_t cursorColumn = 1;  // 1-based
+    std::uint8_t cursorRow = 1;
+    std::uint8_t attribute = 0x07;  // attribute of the cell under the cursor
+    std::vector<std::uint8_t> screen;  // up to 4000 bytes placed at B800:0000; empty: blanks
+    std::vector<std::uint16_t> typed;  // keystrokes already in the buffer
+    HandleTarget standardOutput = HandleTarget::Console;
+    std::uint32_t freeMemory = 600 * 1024;
+};
+
+// Power on, set the start state's mode and screen, type its keys. The hooks
+// are kept.
+void ResetMachine(const StartState& start);
+
+// The program ended (DOS terminate); carries its exit status to the host.
+struct ProcessEnded {
+    int status;
+};
+
+// A key read found the buffer empty and no host to type one: the run cannot go on.
+struct KeyboardStarved {};
+
+// Byte of video memory at segment:offset (segment B000h or B800h windows).
+std::uint8_t& VideoByte(std::uint16_t segment, std::uint16_t offset);

@@ -1,0 +1,38 @@
+// The program's run-time: its start-up, the heap, the run-time error report
+// and the end of the program.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+inline constexpr std::uint16_t HeapOverflow = 203;
+inline constexpr std::uint16_t InvalidPointer = 204;
+
+// Start-up: the vectors the run-time takes are saved, its Ctrl-C hook goes
+// in, nothing is pending, the heap is empty.
+void StartRuntime();
+
+// A block of `size` bytes from the heap; none left: run-time error 203.
+std::uint8_t* AllocBlock(std::uint32_t size, std::source_location where = std::source_location::current());
+// Give a block back; one that was not given out with that size: run-time error 204.
+void FreeBlock(std::uint8_t* block, std::uint32_t size,
+               std::source_location where = std::source_location::current());
+
+// End the program: the standard channels are closed, the vectors put back,
+// nothing printed, DOS ends the process with `status`.
+[[noreturn]] void ExitProgram(std::uint8_t status);
+
+// The run-time error report, "Runtime error NNN at SSSS:OOOO.", then the
+// same ending with the error number as status. The address names the failing
+// statement: the segment is the program module's number, the offset its line.
+[[noreturn]] void RunError(std::uint16_t error, std::source_location where);
+
+// The address a statement is reported at, as "SSSS:OOOO".
+std::string FormatCodeAddress(std::source_location where);
+
+// Whether DOS standard output is the console device.
+bool StandardOutputIsConsole();
+// A line on DOS standard error (the console), for a refusal before anything is shown.
+void WriteErrorLine(std::string_view text);

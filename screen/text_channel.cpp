@@ -1,0 +1,121 @@
+#include "screen/text_channel.h"
+
+#include <span>
+
+#include "pc/dos.h"
+#include "screen/runtime.h"
+#include "screen/screen_services.h"
+
+TextChannel ScreenOut;
+TextChannel ConsoleOut;
+std::uint16_t PendingResult = 0;
+
+namespace {
+
+constexpr std::uint16_t LastStandardHandle = 4;  // handles 0..4 are never closed
+
+void Append(TextChannel& channel, std::uint8_t byte) {
+    if (channel.used == ChannelBufferBytes) FlushChannel(channel);
+    channel.buffer[channel.used++] = byte;
+}
+
+// A statement may go on only on an open channel with nothing pending.
+bool MayWrite(TextChannel& channel) {
+    if (PendingResult != 0) return false;
+    if (!channel.open) {
+        PendingResult = FileNotOpenForOutput;
+        return false;
+    }
+    return true;
+}
+
+void EndStatement(TextChannel& channel) {
+    if (channel.characterDevice) FlushChannel(channel);
+}
+
+}  // namespace
+
+void BindChannel(TextChannel& channel, std::string_view name) {
+    channel = TextChannel{};
+    channel.binding = name.empty() ? ChannelBinding::StandardOutput : ChannelBinding::None;
+}
+
+void BindScreen(TextChannel& channel) {
+    channel = TextChannel{};
+    channel.binding = ChannelBinding::Screen;
+}
+
+void OpenForOutput(TextChannel& channel) {
+    if (PendingResult != 0) return;
+    switch (channel.binding) {
+        case ChannelBinding::Screen:
+            channel.characterDevice = true;
+            break;
+        case ChannelBinding::StandardOutput:
+            channel.handle = StandardOutputHandle;  // nothing to open
+            channel.characterDevice = (Int21DeviceInfo(channel.handle) & DeviceIsCharacter) != 0;
+            break;
+        case ChannelBinding::None:
+            PendingResult = FileNotOpen;
+            return;
+    }
+    channel.used = 0;
+    channel.open = true;
+}
+
+void WriteString(TextChannel& channel, std::string_view text, std::uint8_t width) {
+    if (!MayWrite(channel)) return;
+    for (std::size_t pad = text.size(); pad < width; ++pad) Append(channel, ' ');
+    for (char c : text) Append(channel, static_cast<std::uint8_t>(c));
+}
+
+void WriteChar(TextChannel& channel, std::uint8_t character, std::uint8_t width) {
+    if (!MayWrite(channel)) return;
+    for (int pad = 1; pad < width; ++pad) Append(channel, ' ');
+    Append(channel, character);
+}
+
+void EndWrite(TextChannel& channel) {
+    if (PendingResult == 0 && channel.open) EndStatement(channel);
+}
+
+void EndLine(TextChannel& channel) {
+    if (!MayWrite(channel)) return;
+    Append(channel, '\r');
+    Append(channel, '\n');
+    EndStatement(channel);
+}
+
+void CloseChannel(TextChannel& channel) {
+    if (PendingResult != 0) return;
+    if (!channel.open) {
+        PendingResult = FileNotOpen;
+        return;
+    }
+    FlushChannel(channel);
+    // Handles 0..4 stay open in DOS; closing the channel only lets go of it.
+    static_assert(StandardOutputHandle <= LastStandardHandle);
+    channel.open = false;
+}
+
+void FlushChannel(TextChannel& channel) {
+    const std::span<const std::uint8_t> text(channel.buffer.data(), channel.used);
+    channel.used = 0;
+    if (text.empty() || PendingResult != 0) return;
+    if (channel.binding == ChannelBinding::Screen) {
+        WriteToScreen(text);
+        return;
+    }
+    const DosResult result = Int21Write(channel.handle, text);
+    if (result.error != 0)
+        PendingResult = result.error;
+    else if (result.count != text.size())
+        PendingResult = DiskWriteError;
+}
+
+void CheckIO(std::source_location where) {
+    if (PendingResult == 0) return;
+    const std::uint16_t error = PendingResult;
+    PendingResult = 0;
+    RunError(error, where);
+}

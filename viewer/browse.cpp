@@ -1,0 +1,132 @@
+// The browse phase: the frame screen with a 21-row window onto the captured
+// rows and the progress bar, moved by the keys until Esc.
+#include <algorithm>
+
+#include "content/frame.h"
+#include "screen/runtime.h"
+#include "screen/screen_services.h"
+#include "screen/text_channel.h"
+#include "screen/video_helpers.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+// Key codes as WaitKey delivers them: Esc as itself, the others as the scan
+// code that follows an extended key's 0 (so "O", "G", "Q", "I", "P" and "H",
+// which share the codes, act alike).
+constexpr std::uint8_t EscKey = 27;
+constexpr std::uint8_t EndKey = 79;
+constexpr std::uint8_t HomeKey = 71;
+constexpr std::uint8_t PageDownKey = 81;
+constexpr std::uint8_t PageUpKey = 73;
+constexpr std::uint8_t DownKey = 80;
+constexpr std::uint8_t UpKey = 72;
+
+constexpr std::uint16_t WindowStartByte = (WindowFirstRow - 1) * RowBytes;  // 320
+constexpr std::uint16_t WindowBytes = WindowRows * RowBytes;                // 3360
+constexpr std::uint8_t ResetRendition[] = {0x1B, '[', '0', 'm'};
+
+std::uint8_t ScrollTop = 1;
+
+void Redraw() {
+    ShowWindow(static_cast<std::uint16_t>(ScrollTop * RowBytes));
+    UpdateBar(ScrollTop, ContentRows);
+}
+
+// All sums on ScrollTop are formed in 16 bits, so ScrollTop + 23 never wraps.
+int Top() { return ScrollTop; }
+
+void ScrollToEnd() {
+    while (Top() < ContentRows - WindowRows && !KeyWaiting()) {
+        ++ScrollTop;
+        Redraw();
+    }
+    Redraw();
+}
+
+void ScrollToHome() {
+    while (Top() > 1 && !KeyWaiting()) {
+        --ScrollTop;
+        Redraw();
+    }
+    Redraw();
+}
+
+void PageDown() {
+    if (!(Top() + WindowRows < ContentRows)) return;
+    const std::int16_t target = static_cast<std::int16_t>(Top() + WindowRows);
+    while (Top() < target && Top() + 23 < ContentRows - 1 && !KeyWaiting()) {
+        ++ScrollTop;
+        Redraw();
+    }
+    if (Top() + WindowRows == ContentRows - 1) ++ScrollTop;
+    Redraw();
+}
+
+void PageUp() {
+    if (!(Top() > 1)) return;
+    const std::int16_t target = static_cast<std::int16_t>(Top() - WindowRows);
+    do {
+        --ScrollTop;
+        Redraw();
+    } while (!(Top() == target || Top() == 1 || KeyWaiting()));
+    Redraw();
+}
+
+void LineDown() {
+    if (!(Top() + WindowRows < ContentRows)) return;
+    ++ScrollTop;
+    Redraw();
+}
+
+void LineUp() {
+    if (!(Top() > 1)) return;
+    --ScrollTop;
+    Redraw();
+}
+
+struct KeyAction {
+    std::uint8_t code;
+    void (*act)();
+};
+
+// Compared in this order; Esc leaves the loop.
+constexpr KeyAction KeyTable[] = {
+    {EndKey, ScrollToEnd}, {HomeKey, ScrollToHome}, {PageDownKey, PageDown},
+    {PageUpKey, PageUp},   {DownKey, LineDown},     {UpKey, LineUp},
+};
+
+void LeaveViewer() {
+    WriteString(ConsoleOut, std::string_view(reinterpret_cast<const char*>(ResetRendition), sizeof ResetRendition));
+    EndWrite(ConsoleOut);
+    CheckIO();
+    CloseChannel(ConsoleOut);
+    CheckIO();
+    FreeBlock(PageBuffer, PageBufferBytes);
+    PageBuffer = nullptr;
+}
+
+}  // namespace
+
+void ShowWindow(std::uint16_t offset) {
+    const auto screen = VideoSegment(0xB800);
+    std::copy_n(PageBuffer + offset + WindowStartByte, WindowBytes, screen.begin() + WindowStartByte);
+}
+
+void BrowseDocument() {
+    SetTextMode(ColourText80x25);
+    HideCursor();
+    ScrollTop = 1;
+    const auto screen = VideoSegment(0xB800);
+    std::copy_n(FrameScreen.cells.begin(), FrameCellBytes, screen.begin());
+    UpdateBar(ScrollTop, ContentRows);
+    ShowWindow(static_cast<std::uint16_t>(ScrollTop * RowBytes));
+
+    for (;;) {
+        const std::uint8_t key = WaitKey();
+        if (key == EscKey) break;
+        for (const KeyAction& action : KeyTable)
+            if (action.code == key) action.act();
+    }
+    LeaveViewer();
+}

@@ -1,0 +1,52 @@
+// The capture: the document is written through standard output, whose
+// console driver draws it while every colour register is black; each time a
+// line leaves the cursor on row 25, rows 1..24 are copied into the next page.
+#include <algorithm>
+
+#include "content/document.h"
+#include "screen/runtime.h"
+#include "screen/screen_services.h"
+#include "screen/text_channel.h"
+#include "screen/video_helpers.h"
+#include "viewer/viewer.h"
+
+std::uint8_t* PageBuffer = nullptr;
+
+namespace {
+
+constexpr int PaletteEntries = 256;
+constexpr std::uint8_t LastScreenRow = 25;
+constexpr std::uint8_t FirstLineColumn = 1;
+constexpr std::uint8_t FirstLineRow = 4;  // page 1's absolute rows assume this start
+
+}  // namespace
+
+void ClearPageBuffer() { std::fill_n(PageBuffer, PageBufferBytes, 0); }
+
+void CaptureDocument() {
+    for (int index = 0; index < PaletteEntries; ++index)
+        SetPaletteEntry(static_cast<std::uint8_t>(index), 0, 0, 0);
+    PageBuffer = AllocBlock(PageBufferBytes);
+    ClearPageBuffer();
+    BindChannel(ConsoleOut, "");
+    OpenForOutput(ConsoleOut);
+    CheckIO();
+    MoveCursor(FirstLineColumn, FirstLineRow);
+
+    std::uint16_t lineIndex = 0;
+    std::uint16_t pageOffset = 0;
+    const std::uint16_t pageCount = ContentRows / 25 + 2;  // eight, though the document fills seven
+    const auto screen = VideoSegment(0xB800);
+    for (std::uint16_t page = 1; page <= pageCount; ++page) {
+        // The page ends only after a whole line and its CR LF leave the cursor on row 25.
+        do {
+            ++lineIndex;
+            WriteString(ConsoleOut, DocumentLineAt(lineIndex));
+            EndLine(ConsoleOut);
+            CheckIO();
+        } while (CursorRow() != LastScreenRow);
+        std::copy_n(screen.begin(), PageBytes, PageBuffer + pageOffset);
+        pageOffset = static_cast<std::uint16_t>(pageOffset + PageBytes);
+        ClearWindow();
+    }
+}

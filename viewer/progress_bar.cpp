@@ -1,0 +1,58 @@
+// The progress bar: how far down the document the window's bottom line
+// stands, in half-cell steps over 15 cells of row 1.
+#include "screen/screen_services.h"
+#include "screen/text_channel.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+constexpr std::uint8_t FullBlock = 0xDB;
+constexpr std::uint8_t LeftHalfBlock = 0xDD;
+constexpr std::uint8_t BarBackground = 7;   // light grey
+constexpr std::uint8_t BarForeground = 15;  // bright white
+constexpr std::uint8_t LastGlyphShown = 30;  // 15 full cells
+constexpr std::uint8_t PointsPerHalfCell = 3;
+constexpr std::uint8_t WindowBottomOffset = 23;  // top + 23: 1-based buffer row at the window's bottom
+
+// Entry n: n div 2 full blocks, then a left half block when n is odd.
+constexpr BarGlyph MakeBarGlyph(int n) {
+    BarGlyph glyph;
+    glyph.length = static_cast<std::uint8_t>((n + 1) / 2);
+    for (int i = 0; i < n / 2; ++i) glyph.text[i] = FullBlock;
+    if (n % 2 == 1) glyph.text[n / 2] = LeftHalfBlock;
+    return glyph;
+}
+
+constexpr std::array<BarGlyph, BarGlyphCount> MakeBarGlyphs() {
+    std::array<BarGlyph, BarGlyphCount> table{};
+    for (int n = 1; n <= BarGlyphCount; ++n) table[n - 1] = MakeBarGlyph(n);
+    return table;
+}
+
+}  // namespace
+
+constinit const std::array<BarGlyph, BarGlyphCount> BarGlyphs = MakeBarGlyphs();
+
+void UpdateBar(std::uint8_t top, std::uint8_t total) {
+    const std::uint8_t percentage = static_cast<std::uint8_t>(
+        static_cast<std::uint16_t>((top + WindowBottomOffset) * 100) / total);
+    std::uint8_t index = static_cast<std::uint8_t>(percentage / PointsPerHalfCell - 2);
+    if (index > LastGlyphShown) index = LastGlyphShown;
+    if (index == 0) index = 1;  // the table starts at entry 1; no top the window can take gets here
+    ShowBar(BarGlyphs[index - 1]);
+}
+
+void ShowBar(const BarGlyph& glyphs) {
+    SetBackground(BarBackground);
+    SetForeground(BarForeground);
+    MoveCursor(BarColumn, BarRow);
+    for (int cell = 0; cell < BarCells; ++cell) {
+        WriteChar(ScreenOut, ' ');
+        EndWrite(ScreenOut);
+        CheckIO();
+    }
+    MoveCursor(BarColumn, BarRow);
+    WriteString(ScreenOut, glyphs);
+    EndWrite(ScreenOut);
+    CheckIO();
+}
