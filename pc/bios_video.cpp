@@ -53,6 +53,7 @@ void Int10SetCursorShape(std::uint8_t start, std::uint8_t end) {
 }
 
 void Int10SetCursorPosition(std::uint8_t column, std::uint8_t row) {
+    ++Pc.bios.cursorPositionCalls;
     Pc.bios.cursorColumn = column;
     Pc.bios.cursorRow = row;
 }

@@ -42,6 +42,7 @@ struct BiosVideoState {
     std::uint8_t cursorRow = 0;
     std::uint8_t cursorStart = 0x06;  // bit 5 set: cursor off
     std::uint8_t cursorEnd = 0x07;
+    std::uint32_t cursorPositionCalls = 0;  // AH=02h calls so far, for tests that count drawing
 };
 
 struct VgaState {

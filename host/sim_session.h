@@ -1,0 +1,48 @@
+// A headless run of the program on the model: a start state and a key
+// script in, what the run showed and wrote out. korvandel-sim and the tests
+// both drive the program through this.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+
+inline constexpr std::uint16_t ScriptCtrlBreak = 0xFFFF;  // a press of Ctrl-Break, not a keystroke
+inline constexpr int ScriptExhaustedStatus = 2;
+inline constexpr int NotStartedStatus = 8;  // DOS: not enough memory
+inline constexpr int FrameBytes = 4000;
+
+struct ScriptKey {
+    std::uint16_t keystroke;  // or ScriptCtrlBreak
+    long at = -1;             // -1: typed when the program waits; N: just before the Nth status check
+};
+
+struct SimSetup {
+    StartState start;
+    std::vector<ScriptKey> keys;
+    std::uint32_t failWriteAt = 0;  // that write on standard output fails
+    std::uint16_t failWriteError = 0;
+};
+
+using Frame = std::array<std::uint8_t, FrameBytes>;
+
+struct SimRun {
+    bool started = true;  // false: too little memory, the program never ran
+    int status = 0;
+    bool scriptExhausted = false;
+    std::vector<Frame> frames;            // B800:0000 at each keystroke taken, and at the end
+    std::vector<std::uint8_t> pages;      // the page buffer after the capture (empty: no capture)
+    std::vector<std::uint16_t> keyboardChecks;  // status checks made before each keystroke taken
+};
+
+// "Esc", "PgDn", "Q", "CtrlBreak", ... with an optional "@N"; nullopt if unknown.
+std::optional<ScriptKey> ParseScriptKey(const std::string& word);
+// A whole script of space-separated keys; nullopt if any is unknown.
+std::optional<std::vector<ScriptKey>> ParseScript(const std::string& script);
+
+// Run the program from `setup`; the machine is left as the run ended it.
+SimRun RunSimulation(const SimSetup& setup);
