@@ -38,9 +38,11 @@ void ResetMachine(const StartState& start) {
     if (start.font8x8) Int10LoadFont8x8();
     Pc.bios.mode = start.mode;  // the number the BIOS reports, graphics included
 
+    // The screen's bytes go where the start mode shows them.
+    const std::uint16_t screenSegment = start.mode == 7 ? MonoSegment : ColourSegment;
     const std::size_t bytes = std::min<std::size_t>(start.screen.size(), 4000);
     for (std::size_t i = 0; i < bytes; ++i)
-        VideoByte(ColourSegment, static_cast<std::uint16_t>(i)) = start.screen[i];
+        VideoByte(screenSegment, static_cast<std::uint16_t>(i)) = start.screen[i];
 
     const std::uint8_t column = static_cast<std::uint8_t>(start.cursorColumn - 1);
     const std::uint8_t row = static_cast<std::uint8_t>(start.cursorRow - 1);

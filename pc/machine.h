@@ -105,7 +105,7 @@ struct StartState {
     std::uint8_t cursorColumn = 1;  // 1-based
     std::uint8_t cursorRow = 1;
     std::uint8_t attribute = 0x07;  // attribute of the cell under the cursor
-    std::vector<std::uint8_t> screen;  // up to 4000 bytes placed at B800:0000; empty: blanks
+    std::vector<std::uint8_t> screen;  // up to 4000 bytes placed at B800:0000 (B000:0000 in mode 7); empty: blanks
     std::vector<std::uint16_t> typed;  // keystrokes already in the buffer
     HandleTarget standardOutput = HandleTarget::Console;
     std::uint32_t freeMemory = 600 * 1024;

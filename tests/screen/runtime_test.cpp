@@ -1,0 +1,58 @@
+#include "screen/runtime.h"
+
+#include "pc/bios_keyboard.h"
+#include "services_fixture.h"
+
+using RuntimeTest = ServicesTest;
+
+TEST_F(RuntimeTest, HeapGivesOutBlocksAndTakesThemBack) {
+    std::uint8_t* first = AllocBlock(64001);
+    std::uint8_t* second = AllocBlock(1000);
+    EXPECT_NE(first, second);
+    FreeBlock(first, 64001);
+    std::uint8_t* again = AllocBlock(64001);  // the freed space is used again
+    EXPECT_EQ(again, first);
+}
+
+TEST_F(RuntimeTest, HeapErrorsEndTheProgramWithTheirNumbers) {
+    EXPECT_EQ(ExitStatusOf([] { AllocBlock(700000); }), HeapOverflow);
+    EXPECT_NE(StandardError().find("Runtime error 203 at "), std::string::npos);
+    Start();
+    std::uint8_t* block = AllocBlock(100);
+    EXPECT_EQ(ExitStatusOf([&] { FreeBlock(block, 99); }), InvalidPointer);
+    Start();
+    EXPECT_EQ(ExitStatusOf([] { FreeBlock(nullptr, 10); }), InvalidPointer);
+}
+
+TEST_F(RuntimeTest, HeapIsWhatDosGrantedAtLoad) {
+    StartState start;
+    start.freeMemory = 64000 + 70000;
+    ResetMachine(start);
+    ASSERT_TRUE(LoadProgram(64000, 70000, 655360));
+    StartRuntime();
+    AllocBlock(64001);
+    EXPECT_EQ(ExitStatusOf([] { AllocBlock(6000); }), HeapOverflow);
+    start.freeMemory = 64000 + 69999;
+    ResetMachine(start);
+    EXPECT_FALSE(LoadProgram(64000, 70000, 655360));
+}
+
+TEST_F(RuntimeTest, ExitRestoresTheVectorsTakenAtStartUpAndPrintsNothing) {
+    Start();
+    const InterruptHandler before = Pc.vectors[CtrlBreakVector];
+    EXPECT_EQ(ExitStatusOf([] { ExitProgram(255); }), 255);
+    EXPECT_NE(Pc.vectors[CtrlBreakVector], before);  // the screen services' hook is gone
+    EXPECT_TRUE(StandardError().empty());
+    EXPECT_TRUE(Pc.dos.standardOutputBytes.empty());
+}
+
+TEST_F(RuntimeTest, CtrlCAtAConsoleWriteEndsTheProgramWithStatus255) {
+    BindChannel(ConsoleOut, "");
+    OpenForOutput(ConsoleOut);
+    TypeKeystroke(CtrlCKeystroke);
+    WriteString(ConsoleOut, "x");
+    EXPECT_EQ(ExitStatusOf([] { EndWrite(ConsoleOut); }), 255);
+    EXPECT_EQ(CharAt(1, 1), '^');
+    EXPECT_EQ(CharAt(2, 1), 'C');
+    EXPECT_EQ(QueuedKeystrokes(), 0);
+}

@@ -1,0 +1,105 @@
+#include "screen/text_channel.h"
+
+#include <regex>
+
+#include "services_fixture.h"
+
+namespace {
+
+std::string StandardOutput() { return {Pc.dos.standardOutputBytes.begin(), Pc.dos.standardOutputBytes.end()}; }
+
+}  // namespace
+
+using TextChannelTest = ServicesTest;
+
+TEST_F(TextChannelTest, ConsoleChannelPassesEachStatementOnAtItsEnd) {
+    BindChannel(ConsoleOut, "");
+    OpenForOutput(ConsoleOut);
+    WriteString(ConsoleOut, "ab");
+    WriteChar(ConsoleOut, 'c', 3);
+    EXPECT_EQ(Pc.dos.consoleWrites, 0u);  // still in the buffer
+    EndWrite(ConsoleOut);
+    EXPECT_EQ(StandardOutput(), "ab  c");
+    WriteString(ConsoleOut, "xy", 4);
+    EndLine(ConsoleOut);
+    EXPECT_EQ(StandardOutput(), "ab  c  xy\r\n");
+    EXPECT_EQ(Pc.dos.consoleWrites, 2u);  // one DOS write per statement
+    CloseChannel(ConsoleOut);
+    CheckIO();
+    EXPECT_EQ(CharAt(1, 1), 'a');  // the console drew it
+}
+
+TEST_F(TextChannelTest, LongStatementsGoOutInBufferfuls) {
+    BindChannel(ConsoleOut, "");
+    OpenForOutput(ConsoleOut);
+    const std::string text(300, 'x');
+    WriteString(ConsoleOut, text);
+    EXPECT_EQ(Pc.dos.consoleWrites, 2u);  // two full 128-byte buffers, 44 bytes waiting
+    EndWrite(ConsoleOut);
+    EXPECT_EQ(Pc.dos.consoleWrites, 3u);
+    EXPECT_EQ(StandardOutput(), text);
+}
+
+TEST_F(TextChannelTest, ChannelToAFileBuffersUntilClosed) {
+    StartState start;
+    start.standardOutput = HandleTarget::File;
+    Start(start);
+    BindChannel(ConsoleOut, "");
+    OpenForOutput(ConsoleOut);
+    WriteString(ConsoleOut, "line");
+    EndLine(ConsoleOut);
+    EXPECT_EQ(Pc.dos.consoleWrites, 0u);
+    CloseChannel(ConsoleOut);
+    EXPECT_EQ(StandardOutput(), "line\r\n");
+    EXPECT_EQ(CharAt(1, 1), ' ');  // a file is not the screen
+}
+
+TEST_F(TextChannelTest, FailedOperationsRaiseTheRunTimeErrorReport) {
+    struct Case {
+        const char* what;
+        void (*statement)();
+        int error;
+    };
+    const Case cases[] = {
+        {"write on a channel never opened", [] { WriteString(ConsoleOut, "x"); }, FileNotOpenForOutput},
+        {"close of a channel never opened", [] { CloseChannel(ConsoleOut); }, FileNotOpen},
+        {"a failing DOS write",
+         [] {
+             Pc.dos.failWriteAt = 1;
+             Pc.dos.failWriteError = 29;
+             BindChannel(ConsoleOut, "");
+             OpenForOutput(ConsoleOut);
+             WriteString(ConsoleOut, "x");
+             EndWrite(ConsoleOut);
+         },
+         29},
+    };
+    const std::regex report("Runtime error [0-9]{3} at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
+    for (const Case& c : cases) {
+        Start();
+        c.statement();
+        EXPECT_EQ(ExitStatusOf([] { CheckIO(); }), c.error) << c.what;
+        EXPECT_TRUE(std::regex_match(StandardError(), report)) << StandardError();
+        char number[8];
+        std::snprintf(number, sizeof number, "%03d", c.error);
+        EXPECT_NE(StandardError().find(number), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(TextChannelTest, CheckIOWithNothingPendingGoesOn) {
+    BindChannel(ConsoleOut, "");
+    OpenForOutput(ConsoleOut);
+    CheckIO();
+    WriteString(ConsoleOut, "ok");
+    EndWrite(ConsoleOut);
+    CheckIO();
+    EXPECT_EQ(StandardOutput(), "ok");
+}
+
+TEST_F(TextChannelTest, ReportNamesTheModuleAndLineOfTheFailingStatement) {
+    const auto here = std::source_location::current();
+    const std::string address = FormatCodeAddress(here);
+    char line[5];
+    std::snprintf(line, sizeof line, "%04X", static_cast<unsigned>(here.line()));
+    EXPECT_EQ(address, std::string("FFFF:") + line);  // a test file is no module of the program
+}
