@@ -1,0 +1,196 @@
+// The program's start and end: what it finds, what it changes, and what it
+// hands back, for the screens a PC could start it from.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "host/sim_session.h"
+#include "pc/bios_video.h"
+#include "pc/vga.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+// A start screen whose every byte tells where it came from.
+std::vector<std::uint8_t> PatternScreen() {
+    std::vector<std::uint8_t> screen(4000);
+    for (int i = 0; i < 4000; ++i) screen[i] = static_cast<std::uint8_t>(i % 2 ? 0x10 + i / 160 % 7 : 'A' + i / 2 % 26);
+    return screen;
+}
+
+SimRun RunKeys(StartState start, const std::string& keys) {
+    SimSetup setup;
+    setup.start = std::move(start);
+    setup.keys = *ParseScript(keys);
+    return RunSimulation(setup);
+}
+
+std::string StandardError() { return {Pc.dos.standardErrorBytes.begin(), Pc.dos.standardErrorBytes.end()}; }
+
+std::uint8_t ScreenByte(std::uint16_t segment, int offset) {
+    return VideoByte(segment, static_cast<std::uint16_t>(offset));
+}
+
+}  // namespace
+
+TEST(Lifecycle, ColourTextStartGetsItsScreenCursorAndModeBack) {
+    StartState start;
+    start.screen = PatternScreen();
+    start.cursorColumn = 12;
+    start.cursorRow = 7;
+    const SimRun run = RunKeys(start, "Down PgDn End Esc");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(std::vector<std::uint8_t>(run.frames.back().begin(), run.frames.back().end()), start.screen);
+    EXPECT_EQ(Int10GetMode(), 3);
+    EXPECT_EQ(Int10GetRows(), 25);
+    EXPECT_EQ(Int10GetCursor().column + 1, 12);
+    EXPECT_EQ(Int10GetCursor().row + 1, 7);
+    EXPECT_EQ(Int10GetCursor().start, DefaultCursorStart);  // visible again
+    EXPECT_EQ(ClassifyDac(), DacLook::Default);
+    EXPECT_EQ(StartMode, 3);
+}
+
+TEST(Lifecycle, FiftyRowStartGetsTheFontAndTheFirst25RowsBack) {
+    StartState start;
+    start.font8x8 = true;
+    start.screen = PatternScreen();
+    start.cursorColumn = 3;
+    start.cursorRow = 40;
+    const SimRun run = RunKeys(start, "Esc");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(StartMode, 3 + 256);
+    EXPECT_EQ(Int10GetRows(), 50);
+    EXPECT_EQ(Int10GetCharHeight(), 8);
+    for (int i = 0; i < 4000; ++i) ASSERT_EQ(ScreenByte(ColourSegment, i), start.screen[i]) << i;
+    for (int i = 4000; i < 8000; i += 2) {  // rows 26..50 stay as the mode switch left them
+        ASSERT_EQ(ScreenByte(ColourSegment, i), ' ');
+        ASSERT_EQ(ScreenByte(ColourSegment, i + 1), 0x07);
+    }
+    EXPECT_EQ(Int10GetCursor().row + 1, 40);
+    EXPECT_EQ(Int10GetCursor().column + 1, 3);
+}
+
+TEST(Lifecycle, FortyColumnStartGetsAll4000BytesBack) {
+    for (std::uint8_t mode : {0, 1}) {
+        StartState start;
+        start.mode = mode;
+        start.screen = PatternScreen();
+        start.cursorColumn = 40;
+        start.cursorRow = 25;
+        const SimRun run = RunKeys(start, "Esc");
+        EXPECT_EQ(run.status, 255);
+        EXPECT_EQ(Int10GetMode(), mode);
+        EXPECT_EQ(Int10GetColumns(), 40);
+        for (int i = 0; i < 4000; ++i) ASSERT_EQ(ScreenByte(ColourSegment, i), start.screen[i]) << i;
+        EXPECT_EQ(Int10GetCursor().column + 1, 40);
+        EXPECT_EQ(Int10GetCursor().row + 1, 25);
+    }
+}
+
+TEST(Lifecycle, GraphicsStartEndsInColourTextWithTheBlankScreenItSaved) {
+    for (std::uint8_t mode : {0x04, 0x12, 0x13}) {
+        StartState start;
+        start.mode = mode;
+        start.screen = PatternScreen();  // whatever was in memory is cleared by the start-up's switch
+        const SimRun run = RunKeys(start, "Esc");
+        EXPECT_EQ(run.status, 255);
+        EXPECT_EQ(StartMode, 3);
+        EXPECT_EQ(Int10GetMode(), 3);
+        for (int i = 0; i < 4000; i += 2) {
+            ASSERT_EQ(ScreenByte(ColourSegment, i), ' ');
+            ASSERT_EQ(ScreenByte(ColourSegment, i + 1), 0x07);
+        }
+    }
+}
+
+TEST(Lifecycle, MonochromeStartGetsItsOwnScreenBack) {
+    StartState start;
+    start.mode = 7;
+    start.screen = PatternScreen();  // on the monochrome screen, B000:0000
+    start.cursorColumn = 20;
+    start.cursorRow = 12;
+    const SimRun run = RunKeys(start, "Esc");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(Int10GetMode(), 7);
+    for (int i = 0; i < 4000; ++i) ASSERT_EQ(ScreenByte(MonoSegment, i), start.screen[i]) << i;
+    EXPECT_EQ(Int10GetCursor().column + 1, 20);
+    EXPECT_EQ(Int10GetCursor().row + 1, 12);
+    EXPECT_EQ(Int10GetCursor().start, MonoCursorStart);
+}
+
+TEST(Lifecycle, CtrlBreakAndCtrlCWhileBrowsingDoNotEndTheProgram) {
+    for (const char* keys : {"CtrlBreak Esc", "CtrlC Esc", "CtrlBreak CtrlBreak Down CtrlC Esc"}) {
+        StartState start;
+        start.screen = PatternScreen();
+        const SimRun run = RunKeys(start, keys);
+        EXPECT_EQ(run.status, 255) << keys;
+        EXPECT_EQ(std::vector<std::uint8_t>(run.frames.back().begin(), run.frames.back().end()), start.screen)
+            << keys;  // ended by Esc, so the screen came back
+    }
+}
+
+TEST(Lifecycle, EveryWayOutByEscEndsWith255) {
+    for (const char* keys : {"Esc", "Esc@0", "Down Up Esc", "End Esc@3", "PgDn PgDn PgUp Home Esc", "q Q x Enter Esc"}) {
+        const SimRun run = RunKeys({}, keys);
+        EXPECT_EQ(run.status, 255) << keys;
+        EXPECT_FALSE(run.scriptExhausted) << keys;
+    }
+}
+
+TEST(Lifecycle, ScriptWithoutEscEndsTheRunInsteadOfWaitingForever) {
+    const SimRun run = RunKeys({}, "Down");
+    EXPECT_TRUE(run.scriptExhausted);
+    EXPECT_EQ(run.status, ScriptExhaustedStatus);
+}
+
+TEST(Lifecycle, CtrlCDuringTheCaptureEndsWith255AndRestoresNothing) {
+    StartState start;
+    start.screen = PatternScreen();
+    const SimRun run = RunKeys(start, "CtrlC@0");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(ClassifyDac(), DacLook::Black);  // the capture's black-out stays
+    EXPECT_TRUE(run.pages.empty());
+}
+
+TEST(Lifecycle, FailingConsoleWriteEndsWithTheReportAndTheBlackPaletteStays) {
+    SimSetup setup;
+    setup.failWriteAt = 3;
+    setup.failWriteError = 29;
+    const SimRun run = RunSimulation(setup);
+    EXPECT_EQ(run.status, 29);
+    EXPECT_TRUE(std::regex_match(StandardError(), std::regex("Runtime error 029 at 0001:[0-9A-F]{4}\\.\r\n")))
+        << StandardError();
+    EXPECT_EQ(ClassifyDac(), DacLook::Black);
+    EXPECT_EQ(Int10GetMode(), 3);
+}
+
+TEST(Lifecycle, StandardOutputThatIsNotTheConsoleIsRefusedBeforeAnythingChanges) {
+    StartState start;
+    start.standardOutput = HandleTarget::File;
+    start.screen = PatternScreen();
+    start.cursorColumn = 9;
+    start.cursorRow = 9;
+    const SimRun run = RunKeys(start, "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(run.scriptExhausted);
+    EXPECT_EQ(StandardError(), "korvandel: standard output must be the console\r\n");
+    EXPECT_TRUE(Pc.dos.standardOutputBytes.empty());
+    // The line is printed on the console where the cursor stood, as any DOS message is; the rest of
+    // the screen is as it was found.
+    for (int i = 0; i < 4000; ++i) {
+        if (i / 160 != 8) ASSERT_EQ(run.frames.back()[i], start.screen[i]) << i;
+    }
+    EXPECT_EQ(run.frames.back()[8 * 160 + 8 * 2], 'k');
+    EXPECT_EQ(ClassifyDac(), DacLook::Default);
+    EXPECT_EQ(Int10GetCursor().row + 1, 10);
+}
+
+TEST(Lifecycle, TooLittleMemoryMeansTheProgramNeverStarts) {
+    StartState start;
+    start.freeMemory = StackBytes + MinHeapBytes - 1;
+    const SimRun run = RunKeys(start, "Esc");
+    EXPECT_FALSE(run.started);
+    start.freeMemory = StackBytes + MinHeapBytes;  // the least it starts with is enough for the page buffer
+    EXPECT_EQ(RunKeys(start, "Esc").status, 255);
+}
