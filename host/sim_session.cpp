@@ -52,7 +52,9 @@ void AppendFrame() {
 
 void OnKeyRead() {
     SimRun& run = *Active.run;
+    if (run.frames.empty()) run.consoleWritesAtFirstKey = Pc.dos.consoleWrites;
     if (run.pages.empty() && PageBuffer != nullptr) run.pages.assign(PageBuffer, PageBuffer + PageBufferBytes);
+    run.cursorCalls.push_back(Pc.bios.cursorPositionCalls);
     run.keyboardChecks.push_back(static_cast<std::uint16_t>(Active.statusChecks - Active.checksAtLastRead));
     Active.checksAtLastRead = Active.statusChecks;
     AppendFrame();

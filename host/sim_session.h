@@ -36,7 +36,9 @@ struct SimRun {
     bool scriptExhausted = false;
     std::vector<Frame> frames;            // B800:0000 at each keystroke taken, and at the end
     std::vector<std::uint8_t> pages;      // the page buffer after the capture (empty: no capture)
-    std::vector<std::uint16_t> keyboardChecks;  // status checks made before each keystroke taken
+    std::vector<std::uint16_t> keyboardChecks;  // status checks made since the keystroke before
+    std::vector<std::uint32_t> cursorCalls;     // BIOS cursor placements so far, at each keystroke taken
+    std::uint32_t consoleWritesAtFirstKey = 0;  // DOS writes on standard output before the first key read
 };
 
 // "Esc", "PgDn", "Q", "CtrlBreak", ... with an optional "@N"; nullopt if unknown.

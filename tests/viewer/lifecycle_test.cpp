@@ -179,7 +179,9 @@ TEST(Lifecycle, StandardOutputThatIsNotTheConsoleIsRefusedBeforeAnythingChanges)
     // The line is printed on the console where the cursor stood, as any DOS message is; the rest of
     // the screen is as it was found.
     for (int i = 0; i < 4000; ++i) {
-        if (i / 160 != 8) ASSERT_EQ(run.frames.back()[i], start.screen[i]) << i;
+        if (i / 160 != 8) {
+            ASSERT_EQ(run.frames.back()[i], start.screen[i]) << i;
+        }
     }
     EXPECT_EQ(run.frames.back()[8 * 160 + 8 * 2], 'k');
     EXPECT_EQ(ClassifyDac(), DacLook::Default);
