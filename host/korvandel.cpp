@@ -1,0 +1,149 @@
+// korvandel: the program on the modelled PC, shown in this terminal. The
+// terminal is the monitor and the keyboard: the model's hooks draw video
+// memory when the program waits for a key (and now and then during its
+// scrolling), and type the terminal's keys into the BIOS buffer.
+//
+// Exit status: the program's own (255 after Esc, a run-time error's number);
+// 128 + the signal's number after SIGTERM, SIGHUP, SIGINT or SIGQUIT;
+// InputEndedStatus when the terminal's input ends; 1 when standard input or
+// output is not a terminal or curses cannot drive it.
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "host/terminal_input.h"
+#include "host/terminal_screen.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+constexpr int NotATerminalStatus = 1;
+constexpr int SignalStatusBase = 128;
+// Input ending is the terminal hanging up, whether or not SIGHUP comes first.
+constexpr int InputEndedStatus = SignalStatusBase + SIGHUP;
+constexpr int NotStartedStatus = 8;    // DOS: not enough memory
+constexpr int InternalErrorStatus = 70;
+
+// The monitor's refresh: a scrolling program is shown at most this often.
+constexpr int RefreshesPerSecond = 70;
+constexpr auto RefreshInterval = std::chrono::microseconds(1'000'000 / RefreshesPerSecond);
+
+// Thrown from the hooks to leave the model and give the terminal back.
+struct LeaveRun {
+    int status;
+};
+
+std::chrono::steady_clock::time_point LastShown;
+
+void Show() {
+    ShowMachineScreen();
+    LastShown = std::chrono::steady_clock::now();
+}
+
+void LeaveOnSignal() {
+    if (const int number = PendingSignal()) throw LeaveRun{SignalStatusBase + number};
+    if (TakeResize()) FollowTerminalSize();
+}
+
+void OnKeyRead() { LeaveOnSignal(); }
+
+// The program waits for a key: show the screen, then sleep until the
+// terminal gives one (or a signal or the end of input ends the run).
+void OnKeyboardIdle() {
+    LeaveOnSignal();
+    Show();
+    for (;;) {
+        const KeysRead keys = TypeWaitingKeys();
+        if (keys.typed > 0) return;
+        if (keys.ended) throw LeaveRun{InputEndedStatus};
+        WaitForTerminal();
+        LeaveOnSignal();
+    }
+}
+
+// The program polls the keyboard between the steps of a scroll: keys typed
+// meanwhile reach it (and cut the scroll short), and the screen is shown
+// when a refresh is due; the program is never held back for it.
+void OnKeyStatus() {
+    LeaveOnSignal();
+    TypeWaitingKeys();
+    if (std::chrono::steady_clock::now() - LastShown >= RefreshInterval) Show();
+}
+
+// The run-time's report as a Unix terminal wants it: LF line ends.
+std::string ReportText(const std::vector<std::uint8_t>& bytes) {
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        text.push_back(static_cast<char>(bytes[i]));
+    }
+    return text;
+}
+
+// Gives the terminal back however the run is left.
+struct TerminalTaken {
+    ~TerminalTaken() { StopTerminalScreen(); }
+};
+
+int Run() {
+    std::string error;
+    if (!StartTerminalScreen(error)) {
+        std::fprintf(stderr, "korvandel: %s\n", error.c_str());
+        return NotATerminalStatus;
+    }
+    TerminalTaken taken;
+    TeachKeySequences();
+    Pc.hooks = {OnKeyRead, OnKeyboardIdle, OnKeyStatus};
+    ResetMachine(StartState{});
+    ExecResult result{};
+    try {
+        result = Int21Exec(KorvandelProgram);
+    } catch (const LeaveRun& leave) {
+        return leave.status;
+    }
+    if (!result.started) {
+        StopTerminalScreen();
+        std::fputs("korvandel: not enough memory to start the program\n", stderr);
+        return NotStartedStatus;
+    }
+    return result.status;
+}
+
+}  // namespace
+
+int main() {
+    // The model starts only with a terminal on both sides: it draws a screen
+    // and waits for keys, which a file or a pipe cannot do.
+    const char* notTerminal = !isatty(STDIN_FILENO)    ? "standard input is not a terminal"
+                              : !isatty(STDOUT_FILENO) ? "standard output is not a terminal"
+                                                       : nullptr;
+    if (notTerminal != nullptr) {
+        std::fprintf(stderr, "korvandel: %s\n", notTerminal);
+        return NotATerminalStatus;
+    }
+    std::setlocale(LC_ALL, "");
+    if (!InstallSignalHandlers()) {
+        std::perror("korvandel: signals");
+        return NotATerminalStatus;
+    }
+    int status = 0;
+    try {
+        status = Run();
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "korvandel: %s\n", failure.what());
+        return InternalErrorStatus;
+    }
+    // The terminal is back by now; the program's error output goes after it.
+    const std::string report = ReportText(Pc.dos.standardErrorBytes);
+    std::fputs(report.c_str(), stderr);
+    return status;
+}

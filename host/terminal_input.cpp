@@ -1,0 +1,172 @@
+#include "host/terminal_input.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <optional>
+
+#include "host/terminal_keys.h"
+#include "pc/bios_keyboard.h"
+#include "pc/keyboard_layout.h"
+
+namespace {
+
+constexpr int EscByte = 0x1B;
+constexpr int ControlSequenceIntroducer = '[';
+constexpr int SingleShiftThree = 'O';
+constexpr int FinalByteFirst = 0x40;  // a control sequence ends at a byte in 40h..7Eh
+constexpr int FinalByteLast = 0x7E;
+
+// Codes curses returns for the sequences we teach it: above every code of
+// its own, the scan code in the low byte.
+constexpr int TaughtKeyBase = 0x1000;
+constexpr int ScanCodes = 0x100;
+
+// Scan codes of extended keys the keyboard layout leaves out.
+constexpr std::uint8_t ScanKeypadCentre = 0x4C;
+constexpr std::uint8_t ScanInsert = 0x52;
+constexpr std::uint8_t ScanDelete = 0x53;
+constexpr std::uint8_t ScanF1 = 0x3B;
+constexpr int FunctionKeys = 10;  // F1..F10 have consecutive scan codes
+
+struct CursesKey {
+    int code;
+    std::uint16_t keystroke;
+};
+
+// Keys curses finds through the terminal's description. The keypad's corner
+// keys (application keypad mode) are Home, Page Up, End and Page Down, as on
+// the PC's keypad with NumLock off; Find and Select are where some terminals
+// put Home and End.
+constexpr CursesKey CursesKeys[] = {
+    {KEY_UP, Keystroke(ScanUp, 0)},           {KEY_DOWN, Keystroke(ScanDown, 0)},
+    {KEY_LEFT, Keystroke(ScanLeft, 0)},       {KEY_RIGHT, Keystroke(ScanRight, 0)},
+    {KEY_HOME, Keystroke(ScanHome, 0)},       {KEY_END, Keystroke(ScanEnd, 0)},
+    {KEY_PPAGE, Keystroke(ScanPageUp, 0)},    {KEY_NPAGE, Keystroke(ScanPageDown, 0)},
+    {KEY_A1, Keystroke(ScanHome, 0)},         {KEY_A3, Keystroke(ScanPageUp, 0)},
+    {KEY_B2, Keystroke(ScanKeypadCentre, 0)}, {KEY_C1, Keystroke(ScanEnd, 0)},
+    {KEY_C3, Keystroke(ScanPageDown, 0)},     {KEY_FIND, Keystroke(ScanHome, 0)},
+    {KEY_SELECT, Keystroke(ScanEnd, 0)},      {KEY_IC, Keystroke(ScanInsert, 0)},
+    {KEY_DC, Keystroke(ScanDelete, 0)},       {KEY_BACKSPACE, Keystroke(ScanBackspace, '\b')},
+    {KEY_ENTER, Keystroke(ScanEnter, '\r')},
+};
+
+volatile std::sig_atomic_t TerminationSignal = 0;
+volatile std::sig_atomic_t ResizePending = 0;
+int WakeRead = -1;
+int WakeWrite = -1;
+
+constexpr int CaughtSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH};
+
+// Only notes the signal and wakes the wait; the hooks act on it.
+void OnSignal(int number) {
+    const int savedErrno = errno;
+    if (number == SIGWINCH)
+        ResizePending = 1;
+    else if (TerminationSignal == 0)
+        TerminationSignal = number;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(WakeWrite, &byte, 1);
+    errno = savedErrno;
+}
+
+void DrainWakePipe() {
+    char bytes[64];
+    while (read(WakeRead, bytes, sizeof bytes) > 0) {
+    }
+}
+
+std::optional<std::uint16_t> KeystrokeOfKey(int key) {
+    if (key >= TaughtKeyBase && key < TaughtKeyBase + ScanCodes)
+        return Keystroke(static_cast<std::uint8_t>(key - TaughtKeyBase), 0);
+    for (const CursesKey& entry : CursesKeys)
+        if (entry.code == key) return entry.keystroke;
+    if (key >= KEY_F(1) && key < KEY_F(1) + FunctionKeys)
+        return Keystroke(static_cast<std::uint8_t>(ScanF1 + key - KEY_F(1)), 0);
+    return KeystrokeOfByte(key);
+}
+
+bool StandardInputSignalled() {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return poll(&input, 1, 0) > 0 && input.revents != 0;
+}
+
+// What follows an ESC that did not come alone: the rest of a sequence curses
+// does not know (a modified cursor key, say), or an Alt-chord. Swallowed whole,
+// so that its ESC never reads as the Esc key.
+void SkipUnknownSequence(int introducer) {
+    if (introducer == ControlSequenceIntroducer) {
+        for (int key = getch(); key != ERR; key = getch())
+            if (key >= FinalByteFirst && key <= FinalByteLast) return;
+    } else if (introducer == SingleShiftThree) {
+        getch();
+    }
+}
+
+}  // namespace
+
+bool InstallSignalHandlers() {
+    int ends[2];
+    if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+    WakeRead = ends[0];
+    WakeWrite = ends[1];
+    struct sigaction action{};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int number : CaughtSignals) sigaction(number, &action, nullptr);
+    return true;
+}
+
+int PendingSignal() { return TerminationSignal; }
+
+bool TakeResize() {
+    if (ResizePending == 0) return false;
+    ResizePending = 0;
+    return true;
+}
+
+void TeachKeySequences() {
+    for (const KeySequence& sequence : KeySequences) define_key(sequence.bytes, TaughtKeyBase + sequence.scan);
+}
+
+KeysRead TypeWaitingKeys() {
+    KeysRead result{0, false};
+    int key = getch();
+    // Curses gives nothing although the terminal has something to read:
+    // only the end of input or an error does that.
+    if (key == ERR && StandardInputSignalled()) {
+        key = getch();
+        if (key == ERR) result.ended = true;
+    }
+    while (key != ERR) {
+        int next = ERR;
+        if (key == EscByte) {
+            // Curses has waited its Esc delay, so an ESC with bytes right
+            // behind it started a sequence; a second ESC is a key of its own.
+            next = getch();
+            if (next != ERR && next != EscByte) {
+                SkipUnknownSequence(next);
+                key = getch();
+                continue;
+            }
+        }
+        if (const auto keystroke = KeystrokeOfKey(key)) {
+            TypeKeystroke(*keystroke);
+            ++result.typed;
+        }
+        key = next != ERR ? next : getch();
+    }
+    return result;
+}
+
+void WaitForTerminal() {
+    pollfd sources[] = {{STDIN_FILENO, POLLIN, 0}, {WakeRead, POLLIN, 0}};
+    poll(sources, 2, -1);  // a signal ends it too (EINTR), which is as good
+    DrainWakePipe();
+}

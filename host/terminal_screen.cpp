@@ -1,0 +1,294 @@
+#include "host/terminal_screen.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "host/terminal_colour.h"
+#include "host/terminal_glyphs.h"
+#include "pc/bios_video.h"
+#include "pc/code_page_437.h"
+#include "pc/machine.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+// Pairs 1 and 2 are the front end's own; the cells' pairs are handed out
+// from 3 on as colour combinations appear.
+constexpr int SurroundPair = 1;
+constexpr int NoticePair = 2;
+constexpr int FirstCellPair = 3;
+
+constexpr int DirectColourCount = 1 << 24;
+constexpr int ColoursOf256 = 256;
+constexpr int ColoursOf16 = 16;
+constexpr int ColoursOf8 = 8;
+constexpr int ColourIndices = 16;  // attribute colours, before the palette registers
+
+constexpr Rgb SurroundColour = {0x00, 0x00, 0x00};  // what a monitor shows around the picture
+constexpr Rgb NoticeColour = {0xAA, 0xAA, 0xAA};
+
+constexpr int CursorHidden = 0;
+constexpr int CursorNormal = 1;
+constexpr std::uint8_t ScanLineMask = 0x1F;
+
+constexpr int CellBytes = 2;
+constexpr std::uint8_t NulCharacter = 0x00;
+constexpr std::uint8_t NoBreakSpaceCharacter = 0xFF;
+
+struct CellLook {
+    std::uint8_t character = 0;
+    attr_t attributes = 0;
+    int pair = 0;
+    bool operator==(const CellLook&) const = default;
+};
+
+struct TerminalState {
+    SCREEN* screen = nullptr;
+    ColourDepth depth = ColourDepth::Monochrome;
+    bool unicode = false;
+    bool fits = false;
+    int top = 0;
+    int left = 0;
+    // What the terminal shows now, so that unchanged cells are not touched.
+    std::array<std::array<CellLook, ScreenColumns>, ScreenRows> shown{};
+    bool shownValid = false;
+    int cursorVisibility = -1;
+    // The colour indices' terminal colours, kept until their DAC colour changes.
+    std::array<Rgb, ColourIndices> rgbOfIndex{};
+    std::array<TerminalColour, ColourIndices> foregroundOf{};
+    std::array<TerminalColour, ColourIndices> backgroundOf{};
+    bool coloursValid = false;
+    std::unordered_map<std::int64_t, int> pairOf;  // foreground, background -> pair
+    int nextPair = FirstCellPair;
+    bool pairsExhausted = false;
+};
+
+TerminalState Terminal;
+
+std::int64_t PairKey(TerminalColour foreground, TerminalColour background) {
+    return std::int64_t{foreground.number} << 32 | static_cast<std::uint32_t>(background.number);
+}
+
+int DefinePair(int pair, TerminalColour foreground, TerminalColour background) {
+    init_extended_pair(pair, foreground.number, background.number);
+    return pair;
+}
+
+// A pair for the combination, defined when first seen. When the terminal has
+// no pair left, the draw is started over with fresh pairs (see DrawCells).
+int PairFor(TerminalColour foreground, TerminalColour background) {
+    const std::int64_t key = PairKey(foreground, background);
+    if (const auto found = Terminal.pairOf.find(key); found != Terminal.pairOf.end()) return found->second;
+    if (Terminal.nextPair >= COLOR_PAIRS) {
+        Terminal.pairsExhausted = true;
+        return 0;
+    }
+    const int pair = DefinePair(Terminal.nextPair++, foreground, background);
+    Terminal.pairOf.emplace(key, pair);
+    return pair;
+}
+
+ColourDepth DetectColourDepth() {
+    if (!has_colors() || start_color() == ERR || COLOR_PAIRS <= FirstCellPair) return ColourDepth::Monochrome;
+    if (COLORS >= DirectColourCount) return ColourDepth::Direct;
+    if (COLORS >= ColoursOf256) return ColourDepth::Palette256;
+    if (COLORS >= ColoursOf16) return ColourDepth::Palette16;
+    if (COLORS >= ColoursOf8) return ColourDepth::Palette8;
+    return ColourDepth::Monochrome;
+}
+
+void UpdateColours() {
+    for (int index = 0; index < ColourIndices; ++index) {
+        const Rgb rgb = RgbOfDacEntry(Pc.vga.dac[Pc.vga.palette[index]]);
+        if (Terminal.coloursValid && rgb == Terminal.rgbOfIndex[index]) continue;
+        Terminal.rgbOfIndex[index] = rgb;
+        Terminal.foregroundOf[index] = MapColour(rgb, Terminal.depth, true);
+        Terminal.backgroundOf[index] = MapColour(rgb, Terminal.depth, false);
+    }
+    Terminal.coloursValid = true;
+}
+
+CellLook LookOf(std::uint8_t character, std::uint8_t attribute) {
+    const AttributeColours colours = SplitAttribute(attribute, Pc.vga.blinkEnabled);
+    const TerminalColour foreground = Terminal.foregroundOf[colours.foreground];
+    const TerminalColour background = Terminal.backgroundOf[colours.background];
+    CellLook look{character, 0, 0};
+    if (colours.blink) look.attributes |= A_BLINK;
+    if (foreground.bold) look.attributes |= A_BOLD;
+    if (!Terminal.unicode && FallbackGlyphs[character].lineDrawing) look.attributes |= A_ALTCHARSET;
+    if (Terminal.depth == ColourDepth::Monochrome) {
+        if (background.number != 0) look.attributes |= A_REVERSE;
+    } else {
+        look.pair = PairFor(foreground, background);
+    }
+    return look;
+}
+
+wchar_t GlyphOf(std::uint8_t character) {
+    if (!Terminal.unicode) return static_cast<wchar_t>(FallbackGlyphs[character].character);
+    // 00h and FFh are blank cells; U+00A0 is not trusted to every font.
+    if (character == NulCharacter || character == NoBreakSpaceCharacter) return L' ';
+    return static_cast<wchar_t>(CodePage437Glyphs[character]);
+}
+
+void PutCell(int row, int column, const CellLook& look) {
+    const wchar_t text[] = {GlyphOf(look.character), L'\0'};
+    int pair = look.pair;
+    cchar_t cell;
+    setcchar(&cell, text, look.attributes, 0, &pair);
+    mvwadd_wch(stdscr, Terminal.top + row, Terminal.left + column, &cell);
+}
+
+void DrawPass() {
+    const std::uint16_t segment = ScreenSegment();
+    for (int row = 0; row < ScreenRows; ++row)
+        for (int column = 0; column < ScreenColumns; ++column) {
+            const auto offset = static_cast<std::uint16_t>((row * ScreenColumns + column) * CellBytes);
+            const CellLook look =
+                LookOf(VideoByte(segment, offset), VideoByte(segment, static_cast<std::uint16_t>(offset + 1)));
+            CellLook& shown = Terminal.shown[row][column];
+            if (Terminal.shownValid && look == shown) continue;
+            PutCell(row, column, look);
+            shown = look;
+        }
+    Terminal.shownValid = true;
+}
+
+void DrawCells() {
+    Terminal.pairsExhausted = false;
+    DrawPass();
+    if (!Terminal.pairsExhausted) return;
+    // Out of pairs: colours from earlier screens hold them. Start the pairs
+    // over and draw every cell again; a screen needing more pairs than the
+    // terminal has shows the rest in the terminal's default colours.
+    Terminal.pairOf.clear();
+    Terminal.nextPair = FirstCellPair;
+    Terminal.shownValid = false;
+    DrawPass();
+}
+
+void SetCursorVisibility(int visibility) {
+    if (visibility == Terminal.cursorVisibility) return;
+    curs_set(visibility);
+    Terminal.cursorVisibility = visibility;
+}
+
+// The cursor shows where the BIOS keeps it while its shape is on: the off bit
+// clear and a start line not below the end line (the VGA draws nothing then).
+void UpdateCursor() {
+    const CursorState cursor = Int10GetCursor();
+    const bool shaped = (cursor.start & CursorOffBit) == 0 && (cursor.start & ScanLineMask) <= (cursor.end & ScanLineMask);
+    const bool onScreen = cursor.column < ScreenColumns && cursor.row < ScreenRows;
+    if (shaped && onScreen) {
+        leaveok(stdscr, FALSE);
+        wmove(stdscr, Terminal.top + cursor.row, Terminal.left + cursor.column);
+        SetCursorVisibility(CursorNormal);
+    } else {
+        leaveok(stdscr, TRUE);
+        SetCursorVisibility(CursorHidden);
+    }
+}
+
+cchar_t BlankIn(int pair) {
+    const wchar_t text[] = {L' ', L'\0'};
+    cchar_t blank;
+    setcchar(&blank, text, 0, 0, &pair);
+    return blank;
+}
+
+void ShowNotice() {
+    const std::string text = "Please enlarge the terminal to at least " + std::to_string(ScreenColumns) + "x" +
+                             std::to_string(ScreenRows) + " (it is " + std::to_string(COLS) + "x" +
+                             std::to_string(LINES) + ")";
+    const int length = std::min(static_cast<int>(text.size()), COLS);
+    const int pair = Terminal.depth == ColourDepth::Monochrome ? 0 : NoticePair;
+    wattr_set(stdscr, A_NORMAL, static_cast<short>(pair), nullptr);
+    mvwaddnstr(stdscr, LINES / 2, (COLS - length) / 2, text.c_str(), length);
+    wattr_set(stdscr, A_NORMAL, 0, nullptr);
+    leaveok(stdscr, TRUE);
+    SetCursorVisibility(CursorHidden);
+}
+
+// Places the screen for the terminal's size; everything is drawn afresh.
+void Layout() {
+    Terminal.fits = LINES >= ScreenRows && COLS >= ScreenColumns;
+    Terminal.top = (LINES - ScreenRows) / 2;
+    Terminal.left = (COLS - ScreenColumns) / 2;
+    Terminal.shownValid = false;
+    werase(stdscr);
+    if (!Terminal.fits) {
+        ShowNotice();
+        wnoutrefresh(stdscr);
+        doupdate();
+    }
+}
+
+}  // namespace
+
+bool StartTerminalScreen(std::string& error) {
+    Terminal = TerminalState{};
+    Terminal.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    Terminal.screen = newterm(nullptr, stdout, stdin);
+    if (Terminal.screen == nullptr) {
+        const char* type = std::getenv("TERM");
+        error = std::string("cannot drive a terminal of type \"") + (type ? type : "") + "\"";
+        return false;
+    }
+    set_term(Terminal.screen);
+    raw();  // Ctrl-C and the other control keys arrive as keys, not signals
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    idlok(stdscr, TRUE);  // lets curses move rows by scrolling instead of redrawing them
+
+    Terminal.depth = DetectColourDepth();
+    if (Terminal.depth != ColourDepth::Monochrome) {
+        DefinePair(SurroundPair, MapColour(SurroundColour, Terminal.depth, true),
+                   MapColour(SurroundColour, Terminal.depth, false));
+        DefinePair(NoticePair, MapColour(NoticeColour, Terminal.depth, true),
+                   MapColour(SurroundColour, Terminal.depth, false));
+        const cchar_t surround = BlankIn(SurroundPair);
+        wbkgrndset(stdscr, &surround);
+    }
+    Layout();
+    return true;
+}
+
+void StopTerminalScreen() {
+    if (Terminal.screen == nullptr) return;
+    endwin();
+    delscreen(Terminal.screen);
+    Terminal.screen = nullptr;
+}
+
+void ShowMachineScreen() {
+    if (Terminal.screen == nullptr || !Terminal.fits) return;
+    UpdateColours();
+    DrawCells();
+    UpdateCursor();
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+void FollowTerminalSize() {
+    if (Terminal.screen == nullptr) return;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+        resize_term(size.ws_row, size.ws_col);
+    clearok(curscr, TRUE);  // the terminal may have rearranged what it showed
+    Layout();
+    ShowMachineScreen();
+}

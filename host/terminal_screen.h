@@ -1,0 +1,18 @@
+// The monitor: the modelled PC's 80x25 text screen drawn on the terminal
+// through curses, centred in a larger terminal, with a notice instead when the
+// terminal is too small.
+#pragma once
+
+#include <string>
+
+// Takes the terminal (alternate screen, raw keys, colours). False, with the
+// reason in `error`, when curses cannot drive it.
+bool StartTerminalScreen(std::string& error);
+// Gives the terminal back as it was. Safe to call when not started, and twice.
+void StopTerminalScreen();
+
+// Draws video memory, the colours and the cursor as they stand now; only
+// cells whose look changed since the last time are sent.
+void ShowMachineScreen();
+// The terminal's size changed: take the new size and repaint everything.
+void FollowTerminalSize();
