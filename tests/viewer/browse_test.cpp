@@ -159,7 +159,7 @@ TEST(Browse, FailingWriteWhenLeavingEndsWithTheReportAndTheCursorStillHidden) {
     const std::string report(Pc.dos.standardErrorBytes.begin(), Pc.dos.standardErrorBytes.end());
     EXPECT_EQ(report.rfind("Runtime error 029 at 0002:", 0), 0u) << report;
     EXPECT_NE(Pc.bios.cursorStart & 0x20, 0);
-    EXPECT_TRUE(KeepsFrameCells(run.frames.back()));  // the browse screen stays up
+    EXPECT_EQ(WindowTop(run.frames.back(), run.pages), 1);  // the browse screen stays up
 }
 
 TEST(Browse, LeavingResetsTheRenditionOnStandardOutput) {

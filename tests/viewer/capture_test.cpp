@@ -35,13 +35,16 @@ TEST(Capture, EightPagesTake223LineSteps) {
 
 TEST(Capture, PagesEndAfterTheEntriesTheLayoutPlans) {
     // A page has ended after line N exactly when the screen was cleared and
-    // the cursor homed before line N+1 was written.
+    // the cursor homed before line N+1 was written. The failing write's
+    // report then goes on the console where that line would have gone.
     for (std::uint32_t last : {20u, 47u, 76u, 107u, 140u, 172u, 199u}) {
         RunFailingAt(last + 1);
-        EXPECT_EQ(Int10GetCursor().row, 0) << last;
-        EXPECT_EQ(Int10GetCursor().column, 0) << last;
-        RunFailingAt(last);  // one line earlier the page was still open, on its last row
-        EXPECT_EQ(Int10GetCursor().row, 23) << last;
+        EXPECT_EQ(VideoByte(ColourSegment, 0), 'R') << last;  // the report, on row 1
+        EXPECT_EQ(Int10GetCursor().row, 1) << last;
+        EXPECT_EQ(VideoByte(ColourSegment, 2 * RowBytes), ' ') << last;  // the rest was cleared
+        RunFailingAt(last);  // one line earlier the page was still open, its cursor on row 24
+        EXPECT_EQ(VideoByte(ColourSegment, 23 * RowBytes), 'R') << last;
+        EXPECT_EQ(Int10GetCursor().row, 24) << last;
     }
 }
 

@@ -1,0 +1,42 @@
+// How long the program takes to do what a person waits for: start to the
+// first screen (the whole capture), a full scroll animation, and the console
+// driver drawing the document.
+#include <benchmark/benchmark.h>
+
+#include "content/document.h"
+#include "host/sim_session.h"
+#include "pc/ansi_driver.h"
+#include "pc/machine.h"
+
+namespace {
+
+void RunScript(benchmark::State& state, const char* keys) {
+    SimSetup setup;
+    setup.keys = *ParseScript(keys);
+    for (auto _ : state) {
+        SimRun run = RunSimulation(setup);
+        benchmark::DoNotOptimize(run.status);
+    }
+}
+
+void BM_StartToFirstScreenAndLeave(benchmark::State& state) { RunScript(state, "Esc"); }
+BENCHMARK(BM_StartToFirstScreenAndLeave);
+
+// End from the top: 139 steps, each a window copy, a bar and a poll.
+void BM_EndAnimation(benchmark::State& state) { RunScript(state, "End Esc"); }
+BENCHMARK(BM_EndAnimation);
+
+void BM_ConsoleDrawsTheDocument(benchmark::State& state) {
+    for (auto _ : state) {
+        ResetMachine({});
+        for (int k = 1; k <= DocumentLineCount; ++k) {
+            for (std::uint8_t byte : DocumentLineAt(static_cast<std::uint16_t>(k)).View()) AnsiOutput(byte);
+            AnsiOutput('\r');
+            AnsiOutput('\n');
+        }
+        benchmark::DoNotOptimize(Pc.video[0x8000]);
+    }
+}
+BENCHMARK(BM_ConsoleDrawsTheDocument);
+
+}  // namespace
