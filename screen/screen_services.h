@@ -8,6 +8,7 @@
 inline constexpr std::uint16_t MoreThan25Rows = 256;  // RecordedMode flag: the 8x8 font was loaded
 inline constexpr std::uint8_t ColourText80x25 = 3;
 inline constexpr std::uint8_t CtrlBreakCharacter = 3;
+inline constexpr std::uint16_t ColourTextSegment = 0xB800;  // the colour text screen's video memory
 
 extern std::uint8_t CurrentAttribute;  // used by ClearWindow and ScreenOut
 extern std::uint8_t StartAttribute;    // the attribute under the cursor at start, bit 7 clear

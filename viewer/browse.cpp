@@ -33,7 +33,7 @@ void Redraw() {
     UpdateBar(ScrollTop, ContentRows);
 }
 
-// All sums on ScrollTop are formed in 16 bits, so ScrollTop + 23 never wraps.
+// All sums on ScrollTop are formed in 16 bits, so ScrollTop + WindowBottomOffset never wraps.
 int Top() { return ScrollTop; }
 
 void ScrollToEnd() {
@@ -55,7 +55,7 @@ void ScrollToHome() {
 void PageDown() {
     if (!(Top() + WindowRows < ContentRows)) return;
     const std::int16_t target = static_cast<std::int16_t>(Top() + WindowRows);
-    while (Top() < target && Top() + 23 < ContentRows - 1 && !KeyWaiting()) {
+    while (Top() < target && Top() + WindowBottomOffset < ContentRows - 1 && !KeyWaiting()) {
         ++ScrollTop;
         Redraw();
     }
@@ -109,7 +109,7 @@ void LeaveViewer() {
 }  // namespace
 
 void ShowWindow(std::uint16_t offset) {
-    const auto screen = VideoSegment(0xB800);
+    const auto screen = VideoSegment(ColourTextSegment);
     std::copy_n(PageBuffer + offset + WindowStartByte, WindowBytes, screen.begin() + WindowStartByte);
 }
 
@@ -117,7 +117,7 @@ void BrowseDocument() {
     SetTextMode(ColourText80x25);
     HideCursor();
     ScrollTop = 1;
-    const auto screen = VideoSegment(0xB800);
+    const auto screen = VideoSegment(ColourTextSegment);
     std::copy_n(FrameScreen.cells.begin(), FrameCellBytes, screen.begin());
     UpdateBar(ScrollTop, ContentRows);
     ShowWindow(static_cast<std::uint16_t>(ScrollTop * RowBytes));

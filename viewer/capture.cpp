@@ -35,8 +35,8 @@ void CaptureDocument() {
 
     std::uint16_t lineIndex = 0;
     std::uint16_t pageOffset = 0;
-    const std::uint16_t pageCount = ContentRows / 25 + 2;  // eight, though the document fills seven
-    const auto screen = VideoSegment(0xB800);
+    const std::uint16_t pageCount = ContentRows / ScreenRows + 2;  // eight, though the document fills seven
+    const auto screen = VideoSegment(ColourTextSegment);
     for (std::uint16_t page = 1; page <= pageCount; ++page) {
         // The page ends only after a whole line and its CR LF leave the cursor on row 25.
         do {

@@ -12,7 +12,6 @@ constexpr std::uint8_t BarBackground = 7;   // light grey
 constexpr std::uint8_t BarForeground = 15;  // bright white
 constexpr std::uint8_t LastGlyphShown = 30;  // 15 full cells
 constexpr std::uint8_t PointsPerHalfCell = 3;
-constexpr std::uint8_t WindowBottomOffset = 23;  // top + 23: 1-based buffer row at the window's bottom
 
 // Entry n: n div 2 full blocks, then a left half block when n is odd.
 constexpr BarGlyph MakeBarGlyph(int n) {

@@ -28,6 +28,8 @@ inline constexpr std::uint8_t ContentRows = 161;       // the document's last bu
 // The window: screen rows 3..23 show buffer rows ScrollTop+2 .. ScrollTop+22.
 inline constexpr int WindowRows = 21;
 inline constexpr int WindowFirstRow = 3;
+// ScrollTop + 23 is the 1-based number of the buffer row at the window's bottom.
+inline constexpr int WindowBottomOffset = 23;
 
 // The progress bar: row 1, columns 42..56.
 inline constexpr int BarCells = 15;
