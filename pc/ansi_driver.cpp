@@ -18,7 +18,9 @@
 //    starts a new sequence, a space, DEL, ':' or 80h-FFh is drawn. The
 //    diagram instead executes C0 controls in place, collects intermediates,
 //    ignores DEL and sends bad parameters to csi_ignore. So no byte is ever
-//    swallowed by a broken sequence except the sequence's own.
+//    swallowed by a broken sequence except the sequence's own. (A quoted
+//    string, as key reassignment takes, is thus no parameter: the quote
+//    cancels the sequence, and it and the rest are drawn.)
 // 4. No "anywhere" transitions: CAN, SUB and the C1 bytes 80h-9Fh are glyphs
 //    of code page 437 in Ground (and cancel a sequence like any other glyph).
 // 5. In Ground only BEL, BS, TAB, LF and CR are controls (and ESC); every
@@ -130,6 +132,7 @@ void LineFeed() {  // LF: one row down, the screen scrolls on the last row
         ScrollScreen(1);
 }
 
+// A glyph at the cursor in the current attribute; the cursor moves right.
 void DrawGlyph(std::uint8_t glyph) {
     const Position at = Cursor();
     Int10WriteCharAttr(glyph, Pc.ansi.attribute, 1);

@@ -24,7 +24,7 @@ struct AnsiState {
     std::uint8_t attribute = AnsiStartAttribute;  // the current attribute (SGR)
     std::uint8_t savedColumn = 0;  // ESC[s, 0-based like the BIOS cursor
     std::uint8_t savedRow = 0;
-    bool wrap = true;  // mode 7: a glyph in the last column takes the cursor to the next row
+    bool wrap = true;  // ESC[7h: a glyph in the last column takes the cursor to the next row
 
     bool operator==(const AnsiState&) const = default;
 };
