@@ -1,0 +1,196 @@
+// Fuzz harness for the console's ANSI driver.
+//
+// An input is a header and a payload. The header picks the screen the BIOS
+// reports, where its cursor starts (possibly off the screen, as the BIOS
+// allows) and a split point; the payload is written to the console device
+// once whole and once as two writes cut at the split point. Checked each time:
+//  - the cursor is on the screen (or, if the payload never used it, where it was);
+//  - no byte of video memory outside the screen's cells has changed;
+//  - the parser's state is one of its states and its parameter index in range;
+//  - the split rendering equals the whole one (video, cursor, driver state).
+// A broken invariant aborts, which the fuzzer reports as a crash.
+//
+// Built with KORVANDEL_FUZZ_CORPUS, a main() runs the harness over a fixed,
+// deterministic corpus instead, so every compiler exercises it as a test.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/ansi_driver.h"
+#include "pc/bios_video.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
+
+namespace {
+
+constexpr std::size_t HeaderBytes = 4;  // geometry, start column, start row, split point
+constexpr int CellBytes = 2;
+constexpr std::uint8_t MonoMode = 7;
+constexpr std::uint8_t FortyColumnMode = 1;
+constexpr std::uint8_t ColourMode = 3;
+constexpr int StartColumnSpan = 96;  // start columns 1 to 96: some lie past an 80-column edge
+constexpr int StartRowSpan = 56;     // start rows 1 to 56: some lie below a 50-row screen
+
+struct Geometry {
+    std::uint8_t mode;
+    bool font8x8;
+};
+
+constexpr std::array<Geometry, 4> Geometries = {{
+    {ColourMode, false},      // 80x25, the document's screen
+    {FortyColumnMode, false}, // 40x25
+    {ColourMode, true},       // 80x50
+    {MonoMode, false},        // 80x25 at B000
+}};
+
+struct Rendering {
+    decltype(Machine::video) video;
+    CursorState cursor;
+    AnsiState ansi;
+};
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "ANSI driver invariant broken: %s\n", what);
+    std::abort();
+}
+
+StartState StartFrom(std::span<const std::uint8_t> header) {
+    const Geometry& geometry = Geometries[header[0] % Geometries.size()];
+    StartState start;
+    start.mode = geometry.mode;
+    start.font8x8 = geometry.font8x8;
+    start.cursorColumn = static_cast<std::uint8_t>(1 + header[1] % StartColumnSpan);
+    start.cursorRow = static_cast<std::uint8_t>(1 + header[2] % StartRowSpan);
+    return start;
+}
+
+Rendering Render(const StartState& start, std::span<const std::uint8_t> payload, std::size_t split) {
+    ResetMachine(start);
+    const auto before = Pc.video;
+    const CursorState startCursor = Int10GetCursor();
+    const std::uint32_t screenStart = Linear(ScreenSegment(), 0) - VideoBase;
+    const std::uint32_t screenBytes = static_cast<std::uint32_t>(Int10GetColumns()) * Int10GetRows() * CellBytes;
+
+    ConsoleDeviceWrite(payload.first(split));
+    ConsoleDeviceWrite(payload.subspan(split));
+
+    const CursorState cursor = Int10GetCursor();
+    const bool untouched = cursor.column == startCursor.column && cursor.row == startCursor.row;
+    if (!untouched && (cursor.column >= Int10GetColumns() || cursor.row >= Int10GetRows()))
+        Fail("cursor off the screen");
+    const auto screenBegin = Pc.video.begin() + screenStart;
+    const auto screenEnd = screenBegin + screenBytes;
+    if (!std::equal(Pc.video.begin(), screenBegin, before.begin()) ||
+        !std::equal(screenEnd, Pc.video.end(), before.begin() + (screenEnd - Pc.video.begin())))
+        Fail("video memory outside the screen changed");
+    if (Pc.ansi.parser != AnsiParserState::Ground && Pc.ansi.parser != AnsiParserState::Escape &&
+        Pc.ansi.parser != AnsiParserState::Sequence)
+        Fail("parser in no state");
+    if (Pc.ansi.parameterIndex > AnsiMaxParameters) Fail("parameter index out of range");
+    return {Pc.video, cursor, Pc.ansi};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < HeaderBytes) return 0;
+    const std::span<const std::uint8_t> input(data, size);
+    const StartState start = StartFrom(input.first(HeaderBytes));
+    const std::span<const std::uint8_t> payload = input.subspan(HeaderBytes);
+    const std::size_t split = payload.empty() ? 0 : input[HeaderBytes - 1] % (payload.size() + 1);
+
+    static Rendering whole;  // 64 KiB each: kept off the stack
+    static Rendering parts;
+    whole = Render(start, payload, payload.size());
+    parts = Render(start, payload, split);
+    if (whole.video != parts.video) Fail("split write drew differently");
+    if (whole.cursor.column != parts.cursor.column || whole.cursor.row != parts.cursor.row)
+        Fail("split write left the cursor elsewhere");
+    if (!(whole.ansi == parts.ansi)) Fail("split write left the driver in another state");
+    return 0;
+}
+
+#ifdef KORVANDEL_FUZZ_CORPUS
+
+namespace {
+
+constexpr int GeneratedInputs = 1500;
+constexpr int GeneratedMaxBytes = 400;
+constexpr std::uint32_t GeneratorSeed = 0x4B6F7276;
+
+// A fixed linear congruential generator: the same corpus on every run and platform.
+struct Generator {
+    std::uint32_t state = GeneratorSeed;
+    std::uint32_t Next() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    }
+};
+
+// Bytes that make sequences: weighted towards ESC, '[', parameters and finals.
+constexpr std::string_view Alphabet = "\x1b\x1b\x1b[[[[0123456789;;;;=?ABCDHfJKsumhlnpqR@~Xz \r\n\b\t\a\x7f\xc4\xff:";
+
+std::string WithHeader(std::uint8_t geometry, std::uint8_t column, std::uint8_t row, std::uint8_t split,
+                       const std::string& payload) {
+    return std::string{static_cast<char>(geometry), static_cast<char>(column), static_cast<char>(row),
+                       static_cast<char>(split)} +
+           payload;
+}
+
+std::vector<std::string> Corpus() {
+    const std::string seeds[] = {
+        "",
+        "\x1b",
+        "\x1b[",
+        "\x1b[12;",
+        "\x1b[1;30m\xc4\xc4\xc4\x1b[s\r\n\x1b[u\x1b[0;1mtext\x1b[A\r\n\x1b[58Cmore\x1b[0m",
+        "\x1b[13;1H\x1b[5Cword\x1b[255D\x1b[2J\x1b[K\x1b[?7l" + std::string(100, 'w'),
+        "\x1b[" + std::string(300, ';') + "H",
+        "\x1b[" + std::string(1000, '9') + "B\x1b[999;999H\x1b[256;256f",
+        "\x1b[255C\x1b[255B" + std::string(3000, 'X'),
+        std::string(500, '\n') + std::string(500, '\t') + std::string(500, '\b'),
+        std::string(600, '\x1b'),
+    };
+    std::vector<std::string> corpus;
+    for (std::uint8_t geometry = 0; geometry < Geometries.size(); ++geometry)
+        for (const std::string& seed : seeds) {
+            corpus.push_back(WithHeader(geometry, 0, 0, 7, seed));
+            corpus.push_back(WithHeader(geometry, 40, 12, 200, seed));
+            corpus.push_back(WithHeader(geometry, 95, 55, 1, seed));  // cursor off the screen
+        }
+    std::string everyByte;
+    for (int byte = 0; byte < 256; ++byte) everyByte += static_cast<char>(byte);
+    corpus.push_back(WithHeader(0, 0, 0, 128, everyByte + everyByte));
+
+    Generator generator;
+    for (int i = 0; i < GeneratedInputs; ++i) {
+        std::string input;
+        const std::uint32_t length = HeaderBytes + generator.Next() % GeneratedMaxBytes;
+        for (std::uint32_t j = 0; j < length; ++j) {
+            const std::uint32_t pick = generator.Next();
+            input += j < HeaderBytes || pick % 8 == 0 ? static_cast<char>(pick >> 3)
+                                                      : Alphabet[(pick >> 3) % Alphabet.size()];
+        }
+        corpus.push_back(input);
+    }
+    return corpus;
+}
+
+}  // namespace
+
+int main() {
+    const std::vector<std::string> corpus = Corpus();
+    for (const std::string& input : corpus)
+        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+    std::printf("%zu inputs, every invariant held\n", corpus.size());
+    return 0;
+}
+
+#endif
