@@ -125,9 +125,10 @@ constexpr TerminalColour MapColour(Rgb colour, ColourDepth depth, bool foregroun
             return {NearestAnsi(colour, AnsiBaseColours), false};
         case ColourDepth::Monochrome: break;
     }
-    // No colours: only light and dark, told apart by reverse video.
+    // No colours: light or dark (black and dark grey), told apart by
+    // reverse video, and the bright colours in bold.
     const int ansi = NearestAnsi(colour, AnsiColours);
-    return {ansi == 0 || ansi == AnsiBaseColours ? 0 : 1, ansi >= AnsiBaseColours};
+    return {ansi == 0 || ansi == AnsiBaseColours ? 0 : 1, ansi > AnsiBaseColours};
 }
 
 // A text-mode attribute byte as colour text mode reads it.

@@ -119,7 +119,14 @@ bool InstallSignalHandlers() {
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int number : CaughtSignals) sigaction(number, &action, nullptr);
+    for (int number : CaughtSignals) {
+        // A signal the parent ignores stays ignored (nohup: then the
+        // terminal going away shows as the end of input).
+        struct sigaction inherited{};
+        if (sigaction(number, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN && number != SIGWINCH)
+            continue;
+        sigaction(number, &action, nullptr);
+    }
     return true;
 }
 

@@ -3,8 +3,9 @@
 // keyboard; signal handlers only note the signal and wake the wait.
 #pragma once
 
-// Catches SIGTERM, SIGHUP, SIGINT, SIGQUIT and SIGWINCH. Called before curses
-// starts, so that curses leaves them to us. False if the wake-up pipe fails.
+// Catches SIGTERM, SIGHUP, SIGINT, SIGQUIT (those not ignored already) and
+// SIGWINCH. Called before curses starts, so that curses leaves them to us.
+// False if the wake-up pipe fails.
 bool InstallSignalHandlers();
 // The termination signal that arrived, or 0.
 int PendingSignal();

@@ -37,6 +37,10 @@ constexpr int ColourIndices = 16;  // attribute colours, before the palette regi
 constexpr Rgb SurroundColour = {0x00, 0x00, 0x00};  // what a monitor shows around the picture
 constexpr Rgb NoticeColour = {0xAA, 0xAA, 0xAA};
 
+// How long a lone ESC byte waits for the rest of a sequence before it is the
+// Esc key: longer than a terminal takes to send a sequence, too short to notice.
+constexpr int EscDelayMilliseconds = 25;
+
 constexpr int CursorHidden = 0;
 constexpr int CursorNormal = 1;
 constexpr std::uint8_t ScanLineMask = 0x1F;
@@ -251,6 +255,7 @@ bool StartTerminalScreen(std::string& error) {
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
+    set_escdelay(EscDelayMilliseconds);
     meta(stdscr, TRUE);
     idlok(stdscr, TRUE);  // lets curses move rows by scrolling instead of redrawing them
 
