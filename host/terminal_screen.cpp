@@ -223,6 +223,11 @@ void ShowNotice() {
     SetCursorVisibility(CursorHidden);
 }
 
+const char* TerminalType() {
+    const char* type = std::getenv("TERM");
+    return type != nullptr ? type : "";
+}
+
 // Places the screen for the terminal's size; everything is drawn afresh.
 void Layout() {
     Terminal.fits = LINES >= ScreenRows && COLS >= ScreenColumns;
@@ -244,11 +249,17 @@ bool StartTerminalScreen(std::string& error) {
     Terminal.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     Terminal.screen = newterm(nullptr, stdout, stdin);
     if (Terminal.screen == nullptr) {
-        const char* type = std::getenv("TERM");
-        error = std::string("cannot drive a terminal of type \"") + (type ? type : "") + "\"";
+        error = "cannot drive a terminal of type \"" + std::string(TerminalType()) + "\"";
         return false;
     }
     set_term(Terminal.screen);
+    // A screen needs cursor addressing; a terminal without it shows nothing.
+    const char* cursorAddress = tigetstr("cup");
+    if (cursorAddress == nullptr || cursorAddress == reinterpret_cast<char*>(-1)) {
+        StopTerminalScreen();
+        error = "the terminal cannot place its cursor (TERM=" + std::string(TerminalType()) + ")";
+        return false;
+    }
     raw();  // Ctrl-C and the other control keys arrive as keys, not signals
     noecho();
     nonl();

@@ -444,6 +444,21 @@ TEST_P(TerminalRedirections, AreRefusedWithOneLineAndNothingDrawn) {
 INSTANTIATE_TEST_SUITE_P(StandardStreams, TerminalRedirections,
                          ::testing::Values("> output", "< /dev/null", "< /dev/null > output"));
 
+class UnusableTerminals : public ::testing::TestWithParam<const char*> {};
+
+// A type the terminal database lacks, or one that cannot place the cursor.
+TEST_P(UnusableTerminals, AreRefusedWithOneLine) {
+    PaneOptions options;
+    options.terminalType = GetParam();
+    options.redirection = "2> refusal";
+    Pane pane(options);
+    EXPECT_EQ(pane.Status(), RefusedStatus);
+    EXPECT_EQ(SplitRows(ReadText(pane.Directory() / "refusal")).size(), 1u);
+    EXPECT_EQ(pane.ModesAfter(), pane.ModesBefore());
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, UnusableTerminals, ::testing::Values("dumb", "korvandel-no-such-terminal"));
+
 // --- Colours -------------------------------------------------------------
 
 struct CellColour {
