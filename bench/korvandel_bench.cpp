@@ -6,6 +6,7 @@
 #include "content/document.h"
 #include "host/sim_session.h"
 #include "pc/ansi_driver.h"
+#include "pc/bios_video.h"
 #include "pc/machine.h"
 
 namespace {
@@ -26,13 +27,21 @@ BENCHMARK(BM_StartToFirstScreenAndLeave);
 void BM_EndAnimation(benchmark::State& state) { RunScript(state, "End Esc"); }
 BENCHMARK(BM_EndAnimation);
 
+// The document's lines through the console driver alone, a page at a time
+// as the capture draws them.
 void BM_ConsoleDrawsTheDocument(benchmark::State& state) {
+    constexpr std::uint8_t LastRow = 24;  // 0-based row 25: the page is full
     for (auto _ : state) {
         ResetMachine({});
+        Int10SetCursorPosition(0, 3);
         for (int k = 1; k <= DocumentLineCount; ++k) {
             for (std::uint8_t byte : DocumentLineAt(static_cast<std::uint16_t>(k)).View()) AnsiOutput(byte);
             AnsiOutput('\r');
             AnsiOutput('\n');
+            if (Int10GetCursor().row == LastRow) {
+                Int10ScrollUp(0, 0x07, 0, 0, LastRow, 79);
+                Int10SetCursorPosition(0, 0);
+            }
         }
         benchmark::DoNotOptimize(Pc.video[0x8000]);
     }
