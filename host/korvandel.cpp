@@ -30,7 +30,6 @@ constexpr int NotATerminalStatus = 1;
 constexpr int SignalStatusBase = 128;
 // Input ending is the terminal hanging up, whether or not SIGHUP comes first.
 constexpr int InputEndedStatus = SignalStatusBase + SIGHUP;
-constexpr int NotStartedStatus = 8;    // DOS: not enough memory
 constexpr int InternalErrorStatus = 70;
 
 // The monitor's refresh: a scrolling program is shown at most this often.

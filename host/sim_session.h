@@ -13,7 +13,6 @@
 
 inline constexpr std::uint16_t ScriptCtrlBreak = 0xFFFF;  // a press of Ctrl-Break, not a keystroke
 inline constexpr int ScriptExhaustedStatus = 2;
-inline constexpr int NotStartedStatus = 8;  // DOS: not enough memory
 inline constexpr int FrameBytes = 4000;
 
 struct ScriptKey {

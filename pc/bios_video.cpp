@@ -7,35 +7,34 @@
 
 namespace {
 
-constexpr std::uint16_t ColourScreenBytes = 0x8000;  // a colour mode set clears all 32 KiB
-constexpr std::uint16_t MonoScreenBytes = 0x8000;
+// A mode set clears the mode's whole 32 KiB window, all its pages.
+constexpr std::uint16_t ModeClearBytes = 0x8000;
 
 constexpr std::uint16_t ModeColumns(std::uint8_t mode) { return mode <= 1 ? 40 : 80; }
 
 }  // namespace
 
-std::uint16_t ScreenSegment() { return Pc.bios.mode == 7 ? MonoSegment : ColourSegment; }
+std::uint16_t ScreenSegment() { return SegmentOfMode(Pc.bios.mode); }
 
 std::uint16_t CellOffset(std::uint8_t column, std::uint8_t row) {
     return static_cast<std::uint16_t>((row * Pc.bios.columns + column) * 2);
 }
 
 void Int10SetMode(std::uint8_t mode) {
-    if (!(mode <= 3 || mode == 7)) mode = 3;
+    if (!IsTextMode(mode)) mode = 3;
     Pc.bios.mode = mode;
     Pc.bios.columns = ModeColumns(mode);
     Pc.bios.charHeight = 16;
     Pc.bios.rows = static_cast<std::uint8_t>(ScanLinesPerScreen / Pc.bios.charHeight);
     const std::uint16_t segment = ScreenSegment();
-    const std::uint16_t bytes = mode == 7 ? MonoScreenBytes : ColourScreenBytes;
-    for (std::uint32_t offset = 0; offset < bytes; offset += 2) {
+    for (std::uint32_t offset = 0; offset < ModeClearBytes; offset += 2) {
         VideoByte(segment, static_cast<std::uint16_t>(offset)) = BlankCharacter;
         VideoByte(segment, static_cast<std::uint16_t>(offset + 1)) = DefaultAttribute;
     }
     Pc.bios.cursorColumn = 0;
     Pc.bios.cursorRow = 0;
-    Pc.bios.cursorStart = mode == 7 ? MonoCursorStart : DefaultCursorStart;
-    Pc.bios.cursorEnd = mode == 7 ? MonoCursorEnd : DefaultCursorEnd;
+    Pc.bios.cursorStart = mode == MonochromeTextMode ? MonoCursorStart : DefaultCursorStart;
+    Pc.bios.cursorEnd = mode == MonochromeTextMode ? MonoCursorEnd : DefaultCursorEnd;
     LoadDefaultPalette(mode);
 }
 

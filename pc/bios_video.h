@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "pc/machine.h"
+
 inline constexpr std::uint8_t DefaultCursorStart = 0x06;
 inline constexpr std::uint8_t DefaultCursorEnd = 0x07;
 inline constexpr std::uint8_t MonoCursorStart = 0x0B;
@@ -12,6 +14,14 @@ inline constexpr std::uint8_t CursorOffBit = 0x20;
 inline constexpr std::uint8_t BlankCharacter = 0x20;
 inline constexpr std::uint8_t DefaultAttribute = 0x07;
 inline constexpr int ScanLinesPerScreen = 400;  // every VGA text mode here
+inline constexpr std::uint8_t MonochromeTextMode = 7;
+
+// The text modes the BIOS here sets: 0 to 3 (colour) and 7 (monochrome).
+constexpr bool IsTextMode(std::uint8_t mode) { return mode <= 3 || mode == MonochromeTextMode; }
+// The segment a mode keeps its screen in: B000h for monochrome, B800h otherwise.
+constexpr std::uint16_t SegmentOfMode(std::uint8_t mode) {
+    return mode == MonochromeTextMode ? MonoSegment : ColourSegment;
+}
 
 struct CursorState {
     std::uint8_t column;

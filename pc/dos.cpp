@@ -5,6 +5,9 @@
 
 namespace {
 
+// What a program finds in memory it has not written: whatever ran before.
+constexpr std::uint8_t UninitialisedMemory = 0xCC;
+
 // DOS's own Ctrl-C handler: end the program.
 void DefaultCtrlC() { Int21Terminate(0); }
 void IgnoreInterrupt() {}
@@ -59,7 +62,7 @@ void Int21Terminate(std::uint8_t status) {
 bool LoadProgram(std::uint32_t stack, std::uint32_t minHeap, std::uint32_t maxHeap) {
     if (Pc.dos.freeMemory < stack + minHeap) return false;
     const std::uint32_t heap = Pc.dos.freeMemory - stack < maxHeap ? Pc.dos.freeMemory - stack : maxHeap;
-    Pc.dos.heap.assign(heap, 0);
+    Pc.dos.heap.assign(heap, UninitialisedMemory);
     Pc.dos.running = true;
     return true;
 }

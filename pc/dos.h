@@ -46,6 +46,9 @@ struct ProgramImage {
     std::uint32_t maxHeapBytes;
 };
 
+// The status a shell reports for a program DOS could not load: error 8, not enough memory.
+inline constexpr int NotStartedStatus = 8;
+
 struct ExecResult {
     bool started;  // false: not enough memory, the program never ran
     int status;    // its exit status

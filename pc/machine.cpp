@@ -12,8 +12,6 @@ namespace {
 
 std::uint8_t OpenBus = 0xFF;  // reads and writes outside the video windows land here
 
-constexpr bool IsTextMode(std::uint8_t mode) { return mode <= 3 || mode == 7; }
-
 }  // namespace
 
 std::uint8_t& VideoByte(std::uint16_t segment, std::uint16_t offset) {
@@ -39,7 +37,7 @@ void ResetMachine(const StartState& start) {
     Pc.bios.mode = start.mode;  // the number the BIOS reports, graphics included
 
     // The screen's bytes go where the start mode shows them.
-    const std::uint16_t screenSegment = start.mode == 7 ? MonoSegment : ColourSegment;
+    const std::uint16_t screenSegment = SegmentOfMode(start.mode);
     const std::size_t bytes = std::min<std::size_t>(start.screen.size(), 4000);
     for (std::size_t i = 0; i < bytes; ++i)
         VideoByte(screenSegment, static_cast<std::uint16_t>(i)) = start.screen[i];

@@ -25,8 +25,6 @@ std::uint8_t WindowLeft = 0, WindowTop = 0, WindowRight = 79, WindowBottom = 24;
 std::uint8_t PendingScanCode = 0;  // second half of an extended key
 bool BreakPressed = false;
 
-constexpr bool IsTextMode(std::uint8_t mode) { return mode <= 3 || mode == 7; }
-
 void RecordMode() {
     RecordedMode = Int10GetMode();
     if (Int10GetRows() > NormalRows) RecordedMode |= MoreThan25Rows;
@@ -155,5 +153,3 @@ void WriteToScreen(std::span<const std::uint8_t> bytes) {
 std::span<std::uint8_t> VideoSegment(std::uint16_t segment) {
     return {&VideoByte(segment, 0), VideoWindowBytes};
 }
-
-std::uint16_t ScreenSegmentOfMode(std::uint8_t mode) { return mode == 7 ? MonoSegment : ColourSegment; }

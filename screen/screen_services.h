@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <span>
 
+#include "pc/bios_video.h"
+#include "pc/machine.h"
+
 inline constexpr std::uint16_t MoreThan25Rows = 256;  // RecordedMode flag: the 8x8 font was loaded
 inline constexpr std::uint8_t ColourText80x25 = 3;
 inline constexpr std::uint8_t CtrlBreakCharacter = 3;
-inline constexpr std::uint16_t ColourTextSegment = 0xB800;  // the colour text screen's video memory
+inline constexpr std::uint16_t ColourTextSegment = ColourSegment;  // the colour text screen's video memory
 
 extern std::uint8_t CurrentAttribute;  // used by ClearWindow and ScreenOut
 extern std::uint8_t StartAttribute;    // the attribute under the cursor at start, bit 7 clear
@@ -37,5 +40,3 @@ void WriteToScreen(std::span<const std::uint8_t> bytes);
 // The screen's memory as the program addresses it: segment B800h (colour)
 // or B000h (monochrome), 32 KiB each.
 std::span<std::uint8_t> VideoSegment(std::uint16_t segment);
-// The segment the given BIOS mode keeps its screen in.
-std::uint16_t ScreenSegmentOfMode(std::uint8_t mode);

@@ -26,71 +26,57 @@ constexpr std::uint16_t WindowStartByte = (WindowFirstRow - 1) * RowBytes;  // 3
 constexpr std::uint16_t WindowBytes = WindowRows * RowBytes;                // 3360
 constexpr std::uint8_t ResetRendition[] = {0x1B, '[', '0', 'm'};
 
-std::uint8_t ScrollTop = 1;
-
-void Redraw() {
+// Every sum or difference on the scroll position is formed on its value
+// widened to int, so ScrollTop + WindowBottomOffset never wraps.
+void Redraw(std::uint8_t ScrollTop) {
     ShowWindow(static_cast<std::uint16_t>(ScrollTop * RowBytes));
     UpdateBar(ScrollTop, ContentRows);
 }
 
-// All sums on ScrollTop are formed in 16 bits, so ScrollTop + WindowBottomOffset never wraps.
-int Top() { return ScrollTop; }
-
-void ScrollToEnd() {
-    while (Top() < ContentRows - WindowRows && !KeyWaiting()) {
-        ++ScrollTop;
-        Redraw();
-    }
-    Redraw();
+// The animated keys check their bounds, then the keyboard (last), before
+// each step; Page Up checks after each step, so it always moves one row.
+void ScrollToEnd(std::uint8_t& ScrollTop) {
+    while (ScrollTop < ContentRows - WindowRows && !KeyWaiting()) Redraw(++ScrollTop);
+    Redraw(ScrollTop);
 }
 
-void ScrollToHome() {
-    while (Top() > 1 && !KeyWaiting()) {
-        --ScrollTop;
-        Redraw();
-    }
-    Redraw();
+void ScrollToHome(std::uint8_t& ScrollTop) {
+    while (ScrollTop > 1 && !KeyWaiting()) Redraw(--ScrollTop);
+    Redraw(ScrollTop);
 }
 
-void PageDown() {
-    if (!(Top() + WindowRows < ContentRows)) return;
-    const std::int16_t target = static_cast<std::int16_t>(Top() + WindowRows);
-    while (Top() < target && Top() + WindowBottomOffset < ContentRows - 1 && !KeyWaiting()) {
-        ++ScrollTop;
-        Redraw();
-    }
-    if (Top() + WindowRows == ContentRows - 1) ++ScrollTop;
-    Redraw();
+void PageDown(std::uint8_t& ScrollTop) {
+    if (!(ScrollTop + WindowRows < ContentRows)) return;
+    const std::int16_t target = static_cast<std::int16_t>(ScrollTop + WindowRows);
+    while (ScrollTop < target && ScrollTop + WindowBottomOffset < ContentRows - 1 && !KeyWaiting()) Redraw(++ScrollTop);
+    if (ScrollTop + WindowRows == ContentRows - 1) ++ScrollTop;
+    Redraw(ScrollTop);
 }
 
-void PageUp() {
-    if (!(Top() > 1)) return;
-    const std::int16_t target = static_cast<std::int16_t>(Top() - WindowRows);
+void PageUp(std::uint8_t& ScrollTop) {
+    if (!(ScrollTop > 1)) return;
+    const std::int16_t target = static_cast<std::int16_t>(ScrollTop - WindowRows);
     do {
-        --ScrollTop;
-        Redraw();
-    } while (!(Top() == target || Top() == 1 || KeyWaiting()));
-    Redraw();
+        Redraw(--ScrollTop);
+    } while (!(ScrollTop == target || ScrollTop == 1 || KeyWaiting()));
+    Redraw(ScrollTop);
 }
 
-void LineDown() {
-    if (!(Top() + WindowRows < ContentRows)) return;
-    ++ScrollTop;
-    Redraw();
+void LineDown(std::uint8_t& ScrollTop) {
+    if (ScrollTop + WindowRows < ContentRows) Redraw(++ScrollTop);
 }
 
-void LineUp() {
-    if (!(Top() > 1)) return;
-    --ScrollTop;
-    Redraw();
+void LineUp(std::uint8_t& ScrollTop) {
+    if (ScrollTop > 1) Redraw(--ScrollTop);
 }
 
 struct KeyAction {
     std::uint8_t code;
-    void (*act)();
+    void (*act)(std::uint8_t& ScrollTop);
 };
 
-// Compared in this order; Esc leaves the loop.
+// The key loop tests Esc first, then this table in this order; a code
+// matches one entry at most.
 constexpr KeyAction KeyTable[] = {
     {EndKey, ScrollToEnd}, {HomeKey, ScrollToHome}, {PageDownKey, PageDown},
     {PageUpKey, PageUp},   {DownKey, LineDown},     {UpKey, LineUp},
@@ -116,7 +102,7 @@ void ShowWindow(std::uint16_t offset) {
 void BrowseDocument() {
     SetTextMode(ColourText80x25);
     HideCursor();
-    ScrollTop = 1;
+    std::uint8_t ScrollTop = 1;
     const auto screen = VideoSegment(ColourTextSegment);
     std::copy_n(FrameScreen.cells.begin(), FrameCellBytes, screen.begin());
     UpdateBar(ScrollTop, ContentRows);
@@ -126,7 +112,7 @@ void BrowseDocument() {
         const std::uint8_t key = WaitKey();
         if (key == EscKey) break;
         for (const KeyAction& action : KeyTable)
-            if (action.code == key) action.act();
+            if (action.code == key) action.act(ScrollTop);
     }
     LeaveViewer();
 }

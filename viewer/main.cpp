@@ -13,7 +13,7 @@ namespace {
 
 // The segment the start mode keeps its screen in: B000h for monochrome mode 7,
 // so that a start there gets its own screen back, B800h otherwise.
-std::uint16_t StartScreenSegment() { return ScreenSegmentOfMode(static_cast<std::uint8_t>(StartMode & 0xFF)); }
+std::uint16_t StartScreenSegment() { return SegmentOfMode(static_cast<std::uint8_t>(StartMode & 0xFF)); }
 
 [[noreturn]] void ShowInterview() {
     // Rendering runs through standard output; anything but the console would
