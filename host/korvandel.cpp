@@ -140,6 +140,9 @@ int main() {
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "korvandel: %s\n", failure.what());
         return InternalErrorStatus;
+    } catch (...) {
+        std::fputs("korvandel: internal error\n", stderr);
+        return InternalErrorStatus;
     }
     // The terminal is back by now; the program's error output goes after it.
     const std::string report = ReportText(Pc.dos.standardErrorBytes);

@@ -6,7 +6,9 @@
 
 #include "pc/bios_keyboard.h"
 #include "pc/dos.h"
+#include "pc/bios_video.h"
 #include "pc/keyboard_layout.h"
+#include "pc/vga.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -52,7 +54,11 @@ void AppendFrame() {
 
 void OnKeyRead() {
     SimRun& run = *Active.run;
-    if (run.frames.empty()) run.consoleWritesAtFirstKey = Pc.dos.consoleWrites;
+    if (run.frames.empty()) {
+        run.consoleWritesAtFirstKey = Pc.dos.consoleWrites;
+        run.paletteDefaultAtFirstKey = ClassifyDac() == DacLook::Default;
+        run.cursorOffAtFirstKey = (Pc.bios.cursorStart & CursorOffBit) != 0;
+    }
     if (run.pages.empty() && PageBuffer != nullptr) run.pages.assign(PageBuffer, PageBuffer + PageBufferBytes);
     run.cursorCalls.push_back(Pc.bios.cursorPositionCalls);
     run.keyboardChecks.push_back(static_cast<std::uint16_t>(Active.statusChecks - Active.checksAtLastRead));

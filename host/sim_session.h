@@ -38,6 +38,8 @@ struct SimRun {
     std::vector<std::uint16_t> keyboardChecks;  // status checks made since the keystroke before
     std::vector<std::uint32_t> cursorCalls;     // BIOS cursor placements so far, at each keystroke taken
     std::uint32_t consoleWritesAtFirstKey = 0;  // DOS writes on standard output before the first key read
+    bool paletteDefaultAtFirstKey = false;      // the DAC as the first key read found it
+    bool cursorOffAtFirstKey = false;           // and the cursor's shape
 };
 
 // "Esc", "PgDn", "Q", "CtrlBreak", ... with an optional "@N"; nullopt if unknown.

@@ -104,7 +104,9 @@ void SkipUnknownSequence(int introducer) {
         for (int key = getch(); key != ERR; key = getch())
             if (key >= FinalByteFirst && key <= FinalByteLast) return;
     } else if (introducer == SingleShiftThree) {
-        getch();
+        // Only a final byte belongs to it; anything else was typed after an Alt-O.
+        const int final = getch();
+        if (final != ERR && (final < FinalByteFirst || final > FinalByteLast)) ungetch(final);
     }
 }
 
@@ -154,10 +156,11 @@ KeysRead TypeWaitingKeys() {
     while (key != ERR) {
         int next = ERR;
         if (key == EscByte) {
-            // Curses has waited its Esc delay, so an ESC with bytes right
-            // behind it started a sequence; a second ESC is a key of its own.
+            // Curses has waited its Esc delay, so an ESC with a plain byte
+            // right behind it started a sequence; a second ESC, or a key
+            // curses has decoded already, is a key of its own.
             next = getch();
-            if (next != ERR && next != EscByte) {
+            if (next != ERR && next != EscByte && next < KEY_MIN) {
                 SkipUnknownSequence(next);
                 key = getch();
                 continue;

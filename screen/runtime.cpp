@@ -89,6 +89,8 @@ void FreeBlock(std::uint8_t* block, std::uint32_t size, std::source_location whe
     RunError(InvalidPointer, where);
 }
 
+int HeapBlocksInUse() { return BlockCount; }
+
 void ExitProgram(std::uint8_t status) {
     CloseStandardChannels();
     RestoreVectors();

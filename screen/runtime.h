@@ -20,6 +20,9 @@ std::uint8_t* AllocBlock(std::uint32_t size, std::source_location where = std::s
 void FreeBlock(std::uint8_t* block, std::uint32_t size,
                std::source_location where = std::source_location::current());
 
+// Blocks given out and not yet given back.
+int HeapBlocksInUse();
+
 // End the program: the standard channels are closed, the vectors put back,
 // nothing printed, DOS ends the process with `status`.
 [[noreturn]] void ExitProgram(std::uint8_t status);

@@ -342,6 +342,16 @@ TEST(TerminalExit, EscLeavesWith255AndGivesTheTerminalBack) {
     ExpectTerminalGivenBack(pane);
 }
 
+// Esc with an arrow key right behind it, as a fast typist or a paste sends
+// them: the Esc is a key of its own and leaves.
+TEST(TerminalExit, EscRightBeforeAnArrowStillLeaves) {
+    Pane pane(PaneOptions{});
+    ASSERT_TRUE(pane.WaitForScreen(SimScreen("")));
+    pane.Keys("-H 1b 1b 5b 42");
+    EXPECT_EQ(pane.Status(), EscStatus);
+    ExpectTerminalGivenBack(pane);
+}
+
 // The terminal going away while SIGHUP is ignored: input ends, and so does
 // the run, instead of waiting on a dead terminal.
 TEST(TerminalExit, InputEndingEndsTheRun) {

@@ -38,10 +38,16 @@ TEST_F(RuntimeTest, HeapIsWhatDosGrantedAtLoad) {
 }
 
 TEST_F(RuntimeTest, ExitRestoresTheVectorsTakenAtStartUpAndPrintsNothing) {
-    Start();
-    const InterruptHandler before = Pc.vectors[CtrlBreakVector];
+    ResetMachine({});
+    const InterruptHandler dosCtrlBreak = Pc.vectors[CtrlBreakVector], dosCtrlC = Pc.vectors[CtrlCVector];
+    ASSERT_TRUE(LoadProgram(64000, 70000, 655360));
+    StartRuntime();
+    StartScreenServices();
+    EXPECT_NE(Pc.vectors[CtrlBreakVector], dosCtrlBreak);  // the hooks are in
+    EXPECT_NE(Pc.vectors[CtrlCVector], dosCtrlC);
     EXPECT_EQ(ExitStatusOf([] { ExitProgram(255); }), 255);
-    EXPECT_NE(Pc.vectors[CtrlBreakVector], before);  // the screen services' hook is gone
+    EXPECT_EQ(Pc.vectors[CtrlBreakVector], dosCtrlBreak);  // and gone again
+    EXPECT_EQ(Pc.vectors[CtrlCVector], dosCtrlC);
     EXPECT_TRUE(StandardError().empty());
     EXPECT_TRUE(Pc.dos.standardOutputBytes.empty());
 }

@@ -1,5 +1,6 @@
 // The browse phase seen from the screen: where each key leaves the window,
 // how often it redraws, and what the bar and the frame show meanwhile.
+#include "screen/runtime.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -43,6 +44,8 @@ TEST(Browse, FirstScreenShowsTheDocumentTopAndOneFullBarCell) {
     EXPECT_EQ(bar.full, 1);
     EXPECT_FALSE(bar.half);
     EXPECT_TRUE(KeepsFrameCells(first));
+    EXPECT_TRUE(run.paletteDefaultAtFirstKey);  // the capture's black-out is over
+    EXPECT_TRUE(run.cursorOffAtFirstKey);
 }
 
 TEST(Browse, EachKeyLandsWhereItShould) {
@@ -168,4 +171,5 @@ TEST(Browse, LeavingResetsTheRenditionOnStandardOutput) {
     ASSERT_GE(out.size(), 4u);
     EXPECT_EQ(std::string(out.end() - 4, out.end()), "\x1B[0m");
     EXPECT_EQ(run.consoleWritesAtFirstKey + 1, Pc.dos.consoleWrites);
+    EXPECT_EQ(HeapBlocksInUse(), 0);  // the page buffer was given back
 }
