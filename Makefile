@@ -13,8 +13,9 @@ all: deps
 deps:
 	@./tools/ensure-deps
 
+# 255 is korvandel's status after Esc, its normal way out.
 run: all
-	@$(BUILD)/host/korvandel
+	@$(BUILD)/host/korvandel; status=$$?; [ $$status -eq 255 ] || exit $$status
 
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
