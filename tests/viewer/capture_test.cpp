@@ -90,3 +90,10 @@ TEST(Capture, TheScreenStaysDarkWhileTheDocumentIsDrawn) {
     for (int i = 0; i < 4000; i += 2) drawn |= VideoByte(ColourSegment, static_cast<std::uint16_t>(i)) != ' ';
     EXPECT_TRUE(drawn);
 }
+
+TEST(Capture, TheLastLineLeavesTheConsoleInLightGrey) {
+    const SimRun run = RunKeys("");  // stops at the first key wait, right after the capture
+    EXPECT_TRUE(run.scriptExhausted);
+    EXPECT_EQ(Pc.ansi.attribute, 0x07);  // the document's text before it is white (0Fh)
+    EXPECT_EQ(run.consoleWritesAtFirstKey, 223u);
+}
