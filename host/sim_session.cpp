@@ -1,12 +1,11 @@
 #include "host/sim_session.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 #include "pc/bios_keyboard.h"
-#include "pc/dos.h"
 #include "pc/bios_video.h"
+#include "pc/dos.h"
 #include "pc/keyboard_layout.h"
 #include "pc/vga.h"
 #include "viewer/viewer.h"
