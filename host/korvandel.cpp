@@ -20,6 +20,7 @@
 
 #include "host/terminal_input.h"
 #include "host/terminal_screen.h"
+#include "host/terminal_signals.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "viewer/viewer.h"
@@ -49,8 +50,8 @@ void Show() {
 }
 
 void LeaveOnSignal() {
-    if (const int number = PendingSignal()) throw LeaveRun{SignalStatusBase + number};
-    if (TakeResize()) FollowTerminalSize();
+    if (const int number = host::PendingSignal()) throw LeaveRun{SignalStatusBase + number};
+    if (host::TakeResize()) FollowTerminalSize();
 }
 
 void OnKeyRead() { LeaveOnSignal(); }
@@ -130,7 +131,7 @@ int main() {
         return NotATerminalStatus;
     }
     std::setlocale(LC_ALL, "");
-    if (!InstallSignalHandlers()) {
+    if (!host::InstallSignalHandlers()) {
         std::perror("korvandel: signals");
         return NotATerminalStatus;
     }

@@ -1,16 +1,14 @@
 #include "host/terminal_input.h"
 
 #include <curses.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <optional>
 
 #include "host/terminal_keys.h"
+#include "host/terminal_signals.h"
 #include "pc/bios_keyboard.h"
 #include "pc/keyboard_layout.h"
 
@@ -56,31 +54,6 @@ constexpr CursesKey CursesKeys[] = {
     {KEY_ENTER, Keystroke(ScanEnter, '\r')},
 };
 
-volatile std::sig_atomic_t TerminationSignal = 0;
-volatile std::sig_atomic_t ResizePending = 0;
-int WakeRead = -1;
-int WakeWrite = -1;
-
-constexpr int CaughtSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH};
-
-// Only notes the signal and wakes the wait; the hooks act on it.
-void OnSignal(int number) {
-    const int savedErrno = errno;
-    if (number == SIGWINCH)
-        ResizePending = 1;
-    else if (TerminationSignal == 0)
-        TerminationSignal = number;
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t written = write(WakeWrite, &byte, 1);
-    errno = savedErrno;
-}
-
-void DrainWakePipe() {
-    char bytes[64];
-    while (read(WakeRead, bytes, sizeof bytes) > 0) {
-    }
-}
-
 std::optional<std::uint16_t> KeystrokeOfKey(int key) {
     if (key >= TaughtKeyBase && key < TaughtKeyBase + ScanCodes)
         return Keystroke(static_cast<std::uint8_t>(key - TaughtKeyBase), 0);
@@ -111,34 +84,6 @@ void SkipUnknownSequence(int introducer) {
 }
 
 }  // namespace
-
-bool InstallSignalHandlers() {
-    int ends[2];
-    if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return false;
-    WakeRead = ends[0];
-    WakeWrite = ends[1];
-    struct sigaction action{};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int number : CaughtSignals) {
-        // A signal the parent ignores stays ignored (nohup: then the
-        // terminal going away shows as the end of input).
-        struct sigaction inherited{};
-        if (sigaction(number, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN && number != SIGWINCH)
-            continue;
-        sigaction(number, &action, nullptr);
-    }
-    return true;
-}
-
-int PendingSignal() { return TerminationSignal; }
-
-bool TakeResize() {
-    if (ResizePending == 0) return false;
-    ResizePending = 0;
-    return true;
-}
 
 void TeachKeySequences() {
     for (const KeySequence& sequence : KeySequences) define_key(sequence.bytes, TaughtKeyBase + sequence.scan);
@@ -176,7 +121,7 @@ KeysRead TypeWaitingKeys() {
 }
 
 void WaitForTerminal() {
-    pollfd sources[] = {{STDIN_FILENO, POLLIN, 0}, {WakeRead, POLLIN, 0}};
+    pollfd sources[] = {{STDIN_FILENO, POLLIN, 0}, {host::SignalWakeDescriptor(), POLLIN, 0}};
     poll(sources, 2, -1);  // a signal ends it too (EINTR), which is as good
-    DrainWakePipe();
+    host::DrainSignalWakes();
 }
