@@ -52,4 +52,5 @@ void ResetMachine(const StartState& start) {
     for (std::uint16_t key : start.typed) TypeKeystroke(key);
     Pc.dos.standardOutput = start.standardOutput;
     Pc.dos.freeMemory = start.freeMemory;
+    Pc.clock = pc::MachineClock{.profile = start.profile};
 }

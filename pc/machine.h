@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/ansi_driver.h"
+#include "pc/machine_clock.h"
 
 // Linear address of segment:offset, as the 8086 forms it.
 constexpr std::uint32_t Linear(std::uint16_t segment, std::uint16_t offset) {
@@ -53,6 +54,7 @@ struct VgaState {
     std::uint8_t dacReadComponent = 0;
     std::array<std::uint8_t, PaletteRegisters> palette{};  // attribute colour -> DAC entry
     bool blinkEnabled = true;  // attribute bit 7 blinks rather than brightening the background
+    bool showsOnlyBlack = true;  // every colour the palette registers select is black
 };
 
 struct KeyboardState {
@@ -93,6 +95,7 @@ struct Machine {
     DosState dos;
     AnsiState ansi;
     HostHooks hooks;
+    pc::MachineClock clock;
 };
 
 extern Machine Pc;
@@ -109,10 +112,11 @@ struct StartState {
     std::vector<std::uint16_t> typed;  // keystrokes already in the buffer
     HandleTarget standardOutput = HandleTarget::Console;
     std::uint32_t freeMemory = 600 * 1024;
+    pc::MachineProfile profile = pc::DefaultProfile();  // the machine's speed
 };
 
 // Power on, set the start state's mode and screen, type its keys. The hooks
-// are kept.
+// are kept; the clock starts at 0 after all that, on the start state's profile.
 void ResetMachine(const StartState& start);
 
 // The program ended (DOS terminate); carries its exit status to the host.

@@ -24,6 +24,15 @@ constexpr std::array<std::uint8_t, 3> EgaColour(int n) {
     return {level(2, 5), level(1, 4), level(0, 3)};
 }
 
+// Kept as the DAC and the palette change, so that the clock can tell
+// cheaply whether anything could be seen.
+void NoteWhetherOnlyBlack() {
+    VgaState& vga = Pc.vga;
+    vga.showsOnlyBlack = true;
+    for (std::uint8_t entry : vga.palette)
+        if (vga.dac[entry] != std::array<std::uint8_t, 3>{0, 0, 0}) vga.showsOnlyBlack = false;
+}
+
 }  // namespace
 
 void PortOut(std::uint16_t port, std::uint8_t value) {
@@ -44,6 +53,7 @@ void PortOut(std::uint16_t port, std::uint8_t value) {
                 vga.dacWriteComponent = 0;
                 ++vga.dacWriteIndex;
             }
+            NoteWhetherOnlyBlack();
             break;
         default:
             break;
@@ -66,6 +76,7 @@ void LoadDefaultPalette(std::uint8_t mode) {
         Pc.vga.dac[n] = n < EgaColours ? EgaColour(n) : std::array<std::uint8_t, 3>{0, 0, 0};
     Pc.vga.palette = mode == 7 ? MonoPalette : ColourPalette;
     Pc.vga.blinkEnabled = true;
+    NoteWhetherOnlyBlack();
 }
 
 DacLook ClassifyDac() {
