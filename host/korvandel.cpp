@@ -6,7 +6,8 @@
 // Exit status: the program's own (255 after Esc, a run-time error's number);
 // 128 + the signal's number after SIGTERM, SIGHUP, SIGINT or SIGQUIT;
 // InputEndedStatus when the terminal's input ends; 1 when standard input or
-// output is not a terminal or curses cannot drive it.
+// output is not a terminal or curses cannot drive it; UsageStatus for a
+// command line it does not understand.
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "host/command_line.h"
 #include "host/terminal_input.h"
 #include "host/terminal_screen.h"
 #include "host/terminal_signals.h"
@@ -94,7 +96,7 @@ struct TerminalTaken {
     ~TerminalTaken() { StopTerminalScreen(); }
 };
 
-int Run() {
+int Run(const pc::MachineProfile& profile) {
     std::string error;
     if (!StartTerminalScreen(error)) {
         std::fprintf(stderr, "korvandel: %s\n", error.c_str());
@@ -103,7 +105,9 @@ int Run() {
     TerminalTaken taken;
     TeachKeySequences();
     Pc.hooks = {OnKeyRead, OnKeyboardIdle, OnKeyStatus};
-    ResetMachine(StartState{});
+    StartState start;
+    start.profile = profile;
+    ResetMachine(start);
     ExecResult result{};
     try {
         result = Int21Exec(KorvandelProgram);
@@ -120,7 +124,22 @@ int Run() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const host::CommandLine command = host::ParseCommandLine(arguments);
+    switch (command.action) {
+        case host::CommandAction::ShowHelp:
+            std::fputs(host::HelpText().c_str(), stdout);
+            return 0;
+        case host::CommandAction::ShowVersion:
+            std::fputs(host::VersionText().c_str(), stdout);
+            return 0;
+        case host::CommandAction::Refuse:
+            std::fprintf(stderr, "korvandel: %s\n%s", command.error.c_str(), host::UsageLine().c_str());
+            return host::UsageStatus;
+        case host::CommandAction::Run:
+            break;
+    }
     // The model starts only with a terminal on both sides: it draws a screen
     // and waits for keys, which a file or a pipe cannot do.
     const char* notTerminal = !isatty(STDIN_FILENO)    ? "standard input is not a terminal"
@@ -137,7 +156,7 @@ int main() {
     }
     int status = 0;
     try {
-        status = Run();
+        status = Run(command.profile);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "korvandel: %s\n", failure.what());
         return InternalErrorStatus;

@@ -1,0 +1,90 @@
+#include "host/command_line.h"
+
+#include <string_view>
+
+#ifndef KORVANDEL_VERSION
+#error "the build passes the project's version as KORVANDEL_VERSION"
+#endif
+
+namespace host {
+
+namespace {
+
+constexpr std::string_view ProgramName = "korvandel";
+constexpr std::string_view SpeedOption = "--speed";
+
+struct OptionHelp {
+    std::string_view syntax;
+    std::string_view text;
+};
+
+// What --help lists, in this order.
+constexpr OptionHelp OptionHelps[] = {
+    {"--speed NAME", "the machine to model: how fast the scrolling runs (see below)"},
+    {"--help", "show this help and exit"},
+    {"--version", "show the version and exit"},
+};
+constexpr std::size_t HelpSyntaxWidth = 16;
+
+CommandLine Refusal(std::string error) {
+    CommandLine refused;
+    refused.action = CommandAction::Refuse;
+    refused.error = std::move(error);
+    return refused;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(std::span<const std::string> arguments) {
+    CommandLine command;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help") {
+            command.action = CommandAction::ShowHelp;
+            return command;
+        }
+        if (argument == "--version") {
+            command.action = CommandAction::ShowVersion;
+            return command;
+        }
+        std::string speed;
+        if (argument == SpeedOption) {
+            if (i + 1 == arguments.size()) return Refusal("option --speed needs a machine's name");
+            speed = arguments[++i];
+        } else if (argument.starts_with(std::string(SpeedOption) + "=")) {
+            speed = argument.substr(SpeedOption.size() + 1);
+        } else {
+            return Refusal("unknown option \"" + argument + "\"");
+        }
+        const auto profile = pc::FindProfile(speed);
+        if (!profile) return Refusal("no machine is called \"" + speed + "\"");
+        command.profile = *profile;
+    }
+    return command;
+}
+
+std::string UsageLine() { return "usage: " + std::string(ProgramName) + " [--speed NAME] [--help] [--version]\n"; }
+
+std::string HelpText() {
+    std::string text = UsageLine() +
+                       "Shows the interview in this terminal, on a model of an MS-DOS PC with a colour VGA.\n\n";
+    for (const OptionHelp& option : OptionHelps) {
+        std::string syntax(option.syntax);
+        syntax.resize(HelpSyntaxWidth, ' ');
+        text += "  " + syntax + std::string(option.text) + "\n";
+    }
+    text += "\nMachines for --speed (End, Home, Page Up and Page Down scroll as fast as the\n"
+            "machine could redraw; any key stops them):\n";
+    for (const pc::MachineProfile& profile : pc::MachineProfiles()) {
+        std::string name(profile.name);
+        name.resize(HelpSyntaxWidth - 2, ' ');
+        text += "  " + name + "  " + std::string(profile.description);
+        if (profile.name == pc::DefaultProfile().name) text += " (the default)";
+        text += "\n";
+    }
+    return text;
+}
+
+std::string VersionText() { return std::string(ProgramName) + " " + KORVANDEL_VERSION + "\n"; }
+
+}  // namespace host

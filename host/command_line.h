@@ -1,0 +1,33 @@
+// korvandel's command line: which machine to model, or a word about the
+// program instead of a run.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "pc/machine_clock.h"
+
+namespace host {
+
+// The status for a command line korvandel does not understand.
+inline constexpr int UsageStatus = 2;
+
+enum class CommandAction { Run, ShowHelp, ShowVersion, Refuse };
+
+struct CommandLine {
+    CommandAction action = CommandAction::Run;
+    pc::MachineProfile profile = pc::DefaultProfile();
+    std::string error;  // for Refuse: what was wrong, one line
+};
+
+// The arguments after the program's name.
+CommandLine ParseCommandLine(std::span<const std::string> arguments);
+
+// "usage: korvandel [OPTION]...", for standard error after a refusal.
+std::string UsageLine();
+// The usage, every option and every machine profile, for --help.
+std::string HelpText();
+// "korvandel VERSION", for --version.
+std::string VersionText();
+
+}  // namespace host
