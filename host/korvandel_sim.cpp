@@ -7,8 +7,10 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "host/document_export.h"
 #include "host/sim_options.h"
 #include "host/sim_session.h"
 #include "pc/bios_video.h"
@@ -22,6 +24,7 @@ constexpr int UsageStatus = 64;
 const char* const Usage =
     "usage: korvandel-sim [--mode N] [--font8x8] [--cursor COL,ROW] [--attr HH] [--screen FILE]\n"
     "                     [--keys \"K K ...\"] [--frames FILE] [--pages FILE] [--stdout FILE]\n"
+    "                     [--export FILE] [--export-plain FILE]\n"
     "                     [--redirect] [--fail-write N[:ERROR]] [--memory BYTES]\n"
     "keys: Esc Up Down Left Right PgUp PgDn Home End Enter CtrlBreak CtrlC, or one printable\n"
     "character; K@N arrives just before the Nth keyboard status check (K@0: typed at start)\n";
@@ -78,6 +81,17 @@ int main(int argc, char** argv) {
     std::fwrite(report.data(), 1, report.size(), stderr);
     if (!options->framesPath.empty()) WriteFile(options->framesPath, run.frames.data(), run.frames.size() * FrameBytes);
     if (!options->pagesPath.empty() && !run.pages.empty()) WriteFile(options->pagesPath, run.pages.data(), run.pages.size());
+    const std::pair<const std::string&, host::ExportStyle> exports[] = {
+        {options->exportPath, host::ExportStyle::Coloured}, {options->plainExportPath, host::ExportStyle::Plain}};
+    for (const auto& [path, style] : exports) {
+        if (path.empty()) continue;
+        if (run.pages.empty()) {
+            std::fprintf(stderr, "korvandel-sim: no document to export: the capture did not finish\n");
+            continue;
+        }
+        const std::string text = host::ExportDocument(run.pages, style);
+        WriteFile(path, text.data(), text.size());
+    }
     if (!options->stdoutPath.empty())
         WriteFile(options->stdoutPath, Pc.dos.standardOutputBytes.data(), Pc.dos.standardOutputBytes.size());
 

@@ -76,6 +76,10 @@ std::optional<SimOptions> ParseSimOptions(std::span<const std::string> arguments
             options.framesPath = argument;
         } else if (option == "--pages") {
             options.pagesPath = argument;
+        } else if (option == "--export") {
+            options.exportPath = argument;
+        } else if (option == "--export-plain") {
+            options.plainExportPath = argument;
         } else if (option == "--stdout") {
             options.stdoutPath = argument;
         } else if (option == "--memory") {
