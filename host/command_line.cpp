@@ -21,6 +21,8 @@ struct OptionHelp {
 // What --help lists, in this order.
 constexpr OptionHelp OptionHelps[] = {
     {"--speed NAME", "the machine to model: how fast the scrolling runs (see below)"},
+    {"--print", "write the interview to standard output, with colours, and exit"},
+    {"--plain", "with --print: without colours"},
     {"--help", "show this help and exit"},
     {"--version", "show the version and exit"},
 };
@@ -47,6 +49,14 @@ CommandLine ParseCommandLine(std::span<const std::string> arguments) {
             command.action = CommandAction::ShowVersion;
             return command;
         }
+        if (argument == "--print") {
+            command.action = CommandAction::Print;
+            continue;
+        }
+        if (argument == "--plain") {
+            command.plain = true;
+            continue;
+        }
         std::string speed;
         if (argument == SpeedOption) {
             if (i + 1 == arguments.size()) return Refusal("option --speed needs a machine's name");
@@ -60,10 +70,13 @@ CommandLine ParseCommandLine(std::span<const std::string> arguments) {
         if (!profile) return Refusal("no machine is called \"" + speed + "\"");
         command.profile = *profile;
     }
+    if (command.plain && command.action != CommandAction::Print) return Refusal("option --plain goes with --print");
     return command;
 }
 
-std::string UsageLine() { return "usage: " + std::string(ProgramName) + " [--speed NAME] [--help] [--version]\n"; }
+std::string UsageLine() {
+    return "usage: " + std::string(ProgramName) + " [--speed NAME] [--print [--plain]] [--help] [--version]\n";
+}
 
 std::string HelpText() {
     std::string text = UsageLine() +

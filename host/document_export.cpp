@@ -3,7 +3,10 @@
 #include <array>
 #include <stdexcept>
 
+#include "host/sim_session.h"
 #include "host/terminal_colour.h"
+#include "pc/bios_keyboard.h"
+#include "pc/keyboard_layout.h"
 #include "pc/code_page_437.h"
 
 namespace host {
@@ -33,6 +36,7 @@ constexpr std::uint8_t DefaultBackground = 0;
 constexpr std::uint8_t SpaceByte = 0x20;
 constexpr std::uint8_t NullByte = 0x00;
 constexpr std::uint8_t BlankByte = 0xFF;  // a no-break space on screen; a space in text
+constexpr std::uint8_t EscCharacter = 0x1B;
 
 struct Pen {
     std::uint8_t foreground = DefaultForeground;
@@ -126,6 +130,14 @@ std::string ExportDocument(std::span<const std::uint8_t> pages, ExportStyle styl
     for (int row = ExportFirstRow; row < ExportFirstRow + ExportRows; ++row)
         text += ExportRow(pages.subspan(static_cast<std::size_t>(row) * RowBytes).first<RowBytes>(), style);
     return text;
+}
+
+std::optional<std::string> CaptureDocumentText(ExportStyle style) {
+    SimSetup setup;
+    setup.keys.push_back({Keystroke(ScanEsc, EscCharacter)});
+    const SimRun run = RunSimulation(setup);
+    if (run.pages.empty()) return std::nullopt;
+    return ExportDocument(run.pages, style);
 }
 
 }  // namespace host

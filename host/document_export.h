@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -27,5 +28,9 @@ std::string ExportRow(std::span<const std::uint8_t, RowBytes> cells, ExportStyle
 
 // The 160 document rows of `pages` (at least ExportBufferBytes long).
 std::string ExportDocument(std::span<const std::uint8_t> pages, ExportStyle style);
+
+// The program run headless until its capture is done and left with Esc: the
+// document's text, or nothing when the run captured no pages.
+std::optional<std::string> CaptureDocumentText(ExportStyle style);
 
 }  // namespace host

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/command_line.h"
+#include "host/document_export.h"
 #include "host/terminal_input.h"
 #include "host/terminal_screen.h"
 #include "host/terminal_signals.h"
@@ -34,6 +35,7 @@ constexpr int SignalStatusBase = 128;
 // Input ending is the terminal hanging up, whether or not SIGHUP comes first.
 constexpr int InputEndedStatus = SignalStatusBase + SIGHUP;
 constexpr int InternalErrorStatus = 70;
+constexpr int PrintFailedStatus = 1;  // --print could not write its standard output
 
 // The monitor's refresh: a scrolling program is shown at most this often.
 constexpr int RefreshesPerSecond = 70;
@@ -122,6 +124,21 @@ int Run(const pc::MachineProfile& profile) {
     return result.status;
 }
 
+// The interview as text on standard output: the program runs headless, so
+// no terminal is needed on either side.
+int PrintDocument(host::ExportStyle style) {
+    const auto text = host::CaptureDocumentText(style);
+    if (!text) {
+        std::fputs("korvandel: the program did not capture the document\n", stderr);
+        return InternalErrorStatus;
+    }
+    if (std::fwrite(text->data(), 1, text->size(), stdout) != text->size() || std::fflush(stdout) != 0) {
+        std::perror("korvandel: standard output");
+        return PrintFailedStatus;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,6 +154,8 @@ int main(int argc, char** argv) {
         case host::CommandAction::Refuse:
             std::fprintf(stderr, "korvandel: %s\n%s", command.error.c_str(), host::UsageLine().c_str());
             return host::UsageStatus;
+        case host::CommandAction::Print:
+            return PrintDocument(command.plain ? host::ExportStyle::Plain : host::ExportStyle::Coloured);
         case host::CommandAction::Run:
             break;
     }

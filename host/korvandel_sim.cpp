@@ -26,6 +26,7 @@ const char* const Usage =
     "                     [--keys \"K K ...\"] [--frames FILE] [--pages FILE] [--stdout FILE]\n"
     "                     [--export FILE] [--export-plain FILE]\n"
     "                     [--redirect] [--fail-write N[:ERROR]] [--memory BYTES]\n"
+    "       korvandel-sim --version\n"
     "keys: Esc Up Down Left Right PgUp PgDn Home End Enter CtrlBreak CtrlC, or one printable\n"
     "character; K@N arrives just before the Nth keyboard status check (K@0: typed at start)\n";
 
@@ -58,6 +59,10 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fputs(Usage, stderr);
         return UsageStatus;
+    }
+    if (options->showVersion) {
+        std::puts("korvandel-sim " KORVANDEL_VERSION);
+        return 0;
     }
     if (!options->screenPath.empty()) {
         auto bytes = ReadFile(options->screenPath);

@@ -47,6 +47,10 @@ std::optional<SimOptions> ParseSimOptions(std::span<const std::string> arguments
             start.standardOutput = HandleTarget::File;
             continue;
         }
+        if (option == "--version") {
+            options.showVersion = true;
+            continue;
+        }
         if (i + 1 == arguments.size()) return std::nullopt;
         const std::string& argument = arguments[++i];
         if (option == "--mode") {

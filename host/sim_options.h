@@ -19,7 +19,8 @@ struct SimOptions {
     SimSetup setup;
     std::string screenPath;  // --screen: the caller reads it into setup.start.screen
     std::string framesPath, pagesPath, stdoutPath;
-    std::string exportPath, plainExportPath;  // the document as text, coloured and plain
+    std::string exportPath, plainExportPath;
+    bool showVersion = false;  // --version: print it instead of a run  // the document as text, coloured and plain
 };
 
 // The arguments after the program's name. Nullopt when an option is unknown,

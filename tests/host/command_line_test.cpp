@@ -28,6 +28,13 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesTheRest) {
         {{"--help"}, ShowHelp, ""},
         {{"--speed", "286", "--help"}, ShowHelp, ""},
         {{"--version"}, ShowVersion, ""},
+        {{"--print"}, Print, "386"},
+        {{"--print", "--plain"}, Print, "386"},
+        {{"--plain", "--print"}, Print, "386"},
+        {{"--print", "--speed", "486"}, Print, "486"},
+        {{"--print", "--help"}, ShowHelp, ""},
+        {{"--plain"}, Refuse, ""},
+        {{"--speed", "286", "--plain"}, Refuse, ""},
         {{"--speed"}, Refuse, ""},
         {{"--speed", "pentium"}, Refuse, ""},
         {{"--speed", "Instant"}, Refuse, ""},
@@ -43,7 +50,7 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesTheRest) {
         for (const std::string& argument : test.arguments) line += argument + " ";
         const host::CommandLine command = host::ParseCommandLine(test.arguments);
         EXPECT_EQ(command.action, test.action) << line;
-        if (test.action == Run) {
+        if (test.action == Run || test.action == Print) {
             EXPECT_EQ(command.profile.name, test.profile) << line;
         }
         if (test.action == Refuse) {
@@ -56,11 +63,17 @@ TEST(CommandLine, RefusalNamesWhatWasWrong) {
     EXPECT_EQ(host::ParseCommandLine(std::vector<std::string>{"--speed", "pentium"}).error,
               "no machine is called \"pentium\"");
     EXPECT_EQ(host::ParseCommandLine(std::vector<std::string>{"--fast"}).error, "unknown option \"--fast\"");
+    EXPECT_EQ(host::ParseCommandLine(std::vector<std::string>{"--plain"}).error, "option --plain goes with --print");
+}
+
+TEST(CommandLine, PlainOnlyWhenAsked) {
+    EXPECT_FALSE(host::ParseCommandLine(std::vector<std::string>{"--print"}).plain);
+    EXPECT_TRUE(host::ParseCommandLine(std::vector<std::string>{"--print", "--plain"}).plain);
 }
 
 TEST(CommandLine, HelpListsTheOptionsAndEveryMachine) {
     const std::string help = host::HelpText();
-    EXPECT_EQ(help.rfind("usage: korvandel [--speed NAME] [--help] [--version]\n", 0), 0u) << help;
+    EXPECT_EQ(help.rfind("usage: korvandel [--speed NAME] [--print [--plain]] [--help] [--version]\n", 0), 0u) << help;
     for (const char* word : {"--speed NAME", "--help", "--version", "  286 ", "  386 ", "  486 ", "  instant "})
         EXPECT_NE(help.find(word), std::string::npos) << word << "\n" << help;
     const auto defaultMark = help.find("(the default)");
@@ -103,7 +116,7 @@ TEST(CommandLine, KorvandelAnswersWithoutATerminal) {
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.output,
               "korvandel: no machine is called \"pentium\"\n"
-              "usage: korvandel [--speed NAME] [--help] [--version]\n");
+              "usage: korvandel [--speed NAME] [--print [--plain]] [--help] [--version]\n");
 
     // A good command line goes on to need the terminal, as before.
     EXPECT_EQ(RunKorvandel("--speed pentium", Stream::Output).output, "");

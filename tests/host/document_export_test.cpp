@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstdint>
@@ -248,6 +249,47 @@ TEST(ExportDocument, TheSimWritesBothForms) {
     const std::vector<std::uint8_t> pages = CapturedPages();
     EXPECT_EQ(coloured, ExportDocument(pages, ExportStyle::Coloured));
     EXPECT_EQ(plain, ExportDocument(pages, ExportStyle::Plain));
+}
+
+// korvandel --print with no terminal anywhere: input from /dev/null, output
+// to a file, errors to another.
+struct Printed {
+    int status;
+    std::string output, errors;
+};
+
+Printed RunPrint(const std::string& options) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvandel-print-XXXXXX").string();
+    const std::filesystem::path scratch = mkdtemp(pattern.data());
+    const std::string command = std::string(KORVANDEL_TERMINAL) + " " + options + " </dev/null >'" +
+                                (scratch / "out").string() + "' 2>'" + (scratch / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    Printed printed{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(scratch / "out"), ReadText(scratch / "err")};
+    std::filesystem::remove_all(scratch);
+    return printed;
+}
+
+TEST(PrintOption, WritesTheDocumentWithoutATerminal) {
+    const std::vector<std::uint8_t> pages = CapturedPages();
+    const Printed coloured = RunPrint("--print");
+    EXPECT_EQ(coloured.status, 0);
+    EXPECT_EQ(coloured.errors, "");
+    EXPECT_EQ(coloured.output, ExportDocument(pages, ExportStyle::Coloured));
+    EXPECT_NE(coloured.output.find("\x1b[97m"), std::string::npos);
+
+    const Printed plain = RunPrint("--print --plain");
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.errors, "");
+    EXPECT_EQ(plain.output, ExportDocument(pages, ExportStyle::Plain));
+    EXPECT_EQ(plain.output.find('\x1b'), std::string::npos);
+    EXPECT_NE(plain.output.find(" TR: Thank you, Mira. I will save mine twice.\n"), std::string::npos);
+}
+
+TEST(PrintOption, AFailedWriteIsAnError) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const std::string command = std::string(KORVANDEL_TERMINAL) + " --print >/dev/full 2>/dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
 TEST(ExportDocument, RefusesABufferTooShort) {
