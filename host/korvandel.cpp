@@ -7,7 +7,8 @@
 // 128 + the signal's number after SIGTERM, SIGHUP, SIGINT or SIGQUIT;
 // InputEndedStatus when the terminal's input ends; 1 when standard input or
 // output is not a terminal or curses cannot drive it; UsageStatus for a
-// command line it does not understand.
+// command line it does not understand. --print writes the document as text
+// and needs no terminal (status 0, or 1 when it cannot write it).
 #include <unistd.h>
 
 #include <chrono>
