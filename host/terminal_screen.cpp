@@ -15,6 +15,7 @@
 
 #include "host/terminal_colour.h"
 #include "host/terminal_glyphs.h"
+#include "host/terminal_video.h"
 #include "pc/bios_video.h"
 #include "pc/code_page_437.h"
 #include "pc/machine.h"
@@ -67,10 +68,10 @@ struct TerminalState {
     std::array<std::array<CellLook, ScreenColumns>, ScreenRows> shown{};
     bool shownValid = false;
     int cursorVisibility = -1;
-    // The colour indices' terminal colours, kept until their DAC colour changes.
+    // The colour indices' DAC colours and what each combination is sent as
+    // (for a glyph, and for a blank cell), kept until a DAC colour changes.
     std::array<Rgb, ColourIndices> rgbOfIndex{};
-    std::array<TerminalColour, ColourIndices> foregroundOf{};
-    std::array<TerminalColour, ColourIndices> backgroundOf{};
+    std::array<std::array<std::array<host::CellVideo, ColourIndices>, ColourIndices>, 2> videoOf{};
     bool coloursValid = false;
     std::unordered_map<std::int64_t, int> pairOf;  // foreground, background -> pair
     int nextPair = FirstCellPair;
@@ -79,18 +80,18 @@ struct TerminalState {
 
 TerminalState Terminal;
 
-std::int64_t PairKey(TerminalColour foreground, TerminalColour background) {
-    return std::int64_t{foreground.number} << 32 | static_cast<std::uint32_t>(background.number);
+std::int64_t PairKey(int foreground, int background) {
+    return std::int64_t{foreground} << 32 | static_cast<std::uint32_t>(background);
 }
 
-int DefinePair(int pair, TerminalColour foreground, TerminalColour background) {
-    init_extended_pair(pair, foreground.number, background.number);
+int DefinePair(int pair, int foreground, int background) {
+    init_extended_pair(pair, foreground, background);
     return pair;
 }
 
 // A pair for the combination, defined when first seen. When the terminal has
 // no pair left, the draw is started over with fresh pairs (see DrawCells).
-int PairFor(TerminalColour foreground, TerminalColour background) {
+int PairFor(int foreground, int background) {
     const std::int64_t key = PairKey(foreground, background);
     if (const auto found = Terminal.pairOf.find(key); found != Terminal.pairOf.end()) return found->second;
     if (Terminal.nextPair >= COLOR_PAIRS) {
@@ -112,29 +113,33 @@ ColourDepth DetectColourDepth() {
 }
 
 void UpdateColours() {
-    for (int index = 0; index < ColourIndices; ++index) {
-        const Rgb rgb = RgbOfDacEntry(Pc.vga.dac[Pc.vga.palette[index]]);
-        if (Terminal.coloursValid && rgb == Terminal.rgbOfIndex[index]) continue;
-        Terminal.rgbOfIndex[index] = rgb;
-        Terminal.foregroundOf[index] = MapColour(rgb, Terminal.depth, true);
-        Terminal.backgroundOf[index] = MapColour(rgb, Terminal.depth, false);
-    }
+    std::array<Rgb, ColourIndices> rgb{};
+    for (int index = 0; index < ColourIndices; ++index) rgb[index] = RgbOfDacEntry(Pc.vga.dac[Pc.vga.palette[index]]);
+    if (Terminal.coloursValid && rgb == Terminal.rgbOfIndex) return;
+    Terminal.rgbOfIndex = rgb;
+    for (const bool blank : {false, true})
+        for (int foreground = 0; foreground < ColourIndices; ++foreground)
+            for (int background = 0; background < ColourIndices; ++background)
+                Terminal.videoOf[blank][foreground][background] =
+                    host::ChooseCellVideo(rgb[foreground], rgb[background], blank, Terminal.depth);
     Terminal.coloursValid = true;
+}
+
+bool IsBlank(std::uint8_t character) {
+    return character == NulCharacter || character == ' ' || character == NoBreakSpaceCharacter;
 }
 
 CellLook LookOf(std::uint8_t character, std::uint8_t attribute) {
     const AttributeColours colours = SplitAttribute(attribute, Pc.vga.blinkEnabled);
-    const TerminalColour foreground = Terminal.foregroundOf[colours.foreground];
-    const TerminalColour background = Terminal.backgroundOf[colours.background];
+    const host::CellVideo& video = Terminal.videoOf[IsBlank(character)][colours.foreground][colours.background];
     CellLook look{character, 0, 0};
     if (colours.blink) look.attributes |= A_BLINK;
-    if (foreground.bold) look.attributes |= A_BOLD;
+    if (video.bold) look.attributes |= A_BOLD;
+    if (video.dim) look.attributes |= A_DIM;
+    if (video.underline) look.attributes |= A_UNDERLINE;
+    if (video.reverse) look.attributes |= A_REVERSE;
     if (!Terminal.unicode && FallbackGlyphs[character].lineDrawing) look.attributes |= A_ALTCHARSET;
-    if (Terminal.depth == ColourDepth::Monochrome) {
-        if (background.number != 0) look.attributes |= A_REVERSE;
-    } else {
-        look.pair = PairFor(foreground, background);
-    }
+    if (Terminal.depth != ColourDepth::Monochrome) look.pair = PairFor(video.foreground, video.background);
     return look;
 }
 
@@ -272,10 +277,10 @@ bool StartTerminalScreen(std::string& error) {
 
     Terminal.depth = DetectColourDepth();
     if (Terminal.depth != ColourDepth::Monochrome) {
-        DefinePair(SurroundPair, MapColour(SurroundColour, Terminal.depth, true),
-                   MapColour(SurroundColour, Terminal.depth, false));
-        DefinePair(NoticePair, MapColour(NoticeColour, Terminal.depth, true),
-                   MapColour(SurroundColour, Terminal.depth, false));
+        DefinePair(SurroundPair, MapColour(SurroundColour, Terminal.depth, true).number,
+                   MapColour(SurroundColour, Terminal.depth, false).number);
+        DefinePair(NoticePair, MapColour(NoticeColour, Terminal.depth, true).number,
+                   MapColour(SurroundColour, Terminal.depth, false).number);
         const cchar_t surround = BlankIn(SurroundPair);
         wbkgrndset(stdscr, &surround);
     }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host/terminal_colour.h"
+#include "host/terminal_video.h"
 #include "pc/code_page_437.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
@@ -480,7 +481,7 @@ struct CellColour {
 struct CapturedCell {
     std::string text;
     CellColour foreground, background;
-    bool bold = false, blink = false, reverse = false, lineDrawing = false;
+    bool bold = false, dim = false, underline = false, blink = false, reverse = false, lineDrawing = false;
     bool reported = true;
 };
 
@@ -504,8 +505,15 @@ void ApplySgr(const std::string& parameters, CapturedCell& state) {
             state.lineDrawing = lineDrawing;
         } else if (n == 1) {
             state.bold = true;
+        } else if (n == 2) {
+            state.dim = true;
         } else if (n == 22) {
             state.bold = false;
+            state.dim = false;
+        } else if (n == 4) {
+            state.underline = true;
+        } else if (n == 24) {
+            state.underline = false;
         } else if (n == 5) {
             state.blink = true;
         } else if (n == 25) {
@@ -567,11 +575,11 @@ std::vector<std::vector<CapturedCell>> ParseCells(const std::string& text) {
     return rows;
 }
 
-CellColour ExpectedColour(TerminalColour colour, ColourDepth depth) {
+CellColour ExpectedColour(int number, ColourDepth depth) {
     switch (depth) {
-        case ColourDepth::Direct: return {CellColour::Kind::Rgb, colour.number};
+        case ColourDepth::Direct: return {CellColour::Kind::Rgb, number};
         case ColourDepth::Monochrome: return {};
-        default: return {CellColour::Kind::Index, colour.number};
+        default: return {CellColour::Kind::Index, number};
     }
 }
 
@@ -619,29 +627,33 @@ TEST_P(TerminalColours, EveryCellShowsItsAttributesColours) {
     const auto rows = ParseCells(pane.CaptureWithAttributes());
     ASSERT_GE(rows.size(), static_cast<std::size_t>(Rows));
     const ColourDepth depth = GetParam().depth;
+    // Curses leaves out what the description cannot do (vt100 has no dim).
+    const bool hasDim = Shell("TERMINFO=" + Quote(options.terminfo) + " tput -T " + Quote(options.terminalType) +
+                              " dim >/dev/null 2>&1") == 0;
     int mismatches = 0;
     for (int row = 0; row < Rows; ++row) {
         ASSERT_EQ(rows[row].size(), static_cast<std::size_t>(Columns)) << row;
         for (int column = 0; column < Columns; ++column) {
             const std::uint8_t attribute = frame[(row * Columns + column) * 2 + 1];
+            const std::uint8_t character = frame[(row * Columns + column) * 2];
+            const bool blankCharacter = character == ' ' || character == 0x00 || character == 0xFF;
             const AttributeColours split = SplitAttribute(attribute, true);
-            const TerminalColour foreground =
-                MapColour(RgbOfDacEntry(Pc.vga.dac[Pc.vga.palette[split.foreground]]), depth, true);
-            const TerminalColour background =
-                MapColour(RgbOfDacEntry(Pc.vga.dac[Pc.vga.palette[split.background]]), depth, false);
+            const host::CellVideo video =
+                host::ChooseCellVideo(RgbOfDacEntry(Pc.vga.dac[Pc.vga.palette[split.foreground]]),
+                                      RgbOfDacEntry(Pc.vga.dac[Pc.vga.palette[split.background]]), blankCharacter,
+                                      depth);
             const CapturedCell& cell = rows[row][column];
             if (!cell.reported) {
-                const std::uint8_t character = frame[(row * Columns + column) * 2];
-                EXPECT_TRUE(character == ' ' || character == 0x00 || character == 0xFF) << row + 1 << "," << column + 1;
+                EXPECT_TRUE(blankCharacter) << row + 1 << "," << column + 1;
                 continue;
             }
-            // A blank shows no foreground: curses may leave it and its bold unset.
+            // A blank shows no foreground: curses may leave it and its bold and dim unset.
             const bool blank = cell.text == " ";
-            const bool monochrome = depth == ColourDepth::Monochrome;
-            const bool same = (blank || cell.foreground == ExpectedColour(foreground, depth)) &&
-                              (blank || cell.bold == foreground.bold) &&
-                              cell.background == ExpectedColour(background, depth) &&
-                              cell.reverse == (monochrome && background.number != 0) && cell.blink == split.blink;
+            const bool same = (blank || cell.foreground == ExpectedColour(video.foreground, depth)) &&
+                              (blank || (cell.bold == video.bold && cell.dim == (video.dim && hasDim))) &&
+                              cell.background == ExpectedColour(video.background, depth) &&
+                              cell.underline == video.underline && cell.reverse == video.reverse &&
+                              cell.blink == split.blink;
             if (!same && ++mismatches <= 5)
                 ADD_FAILURE() << "row " << row + 1 << " column " << column + 1 << " attribute " << int{attribute};
         }
