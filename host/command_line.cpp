@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::string_view ProgramName = "korvandel";
 constexpr std::string_view SpeedOption = "--speed";
+constexpr std::string_view PngOption = "--png";
+constexpr std::string_view FrameOption = "--frame";
 
 struct OptionHelp {
     std::string_view syntax;
@@ -23,6 +25,8 @@ constexpr OptionHelp OptionHelps[] = {
     {"--speed NAME", "the machine to model: how fast the scrolling runs (see below)"},
     {"--print", "write the interview to standard output, with colours, and exit"},
     {"--plain", "with --print: without colours"},
+    {"--png FILE", "write the document as the VGA showed it, 720 pixels wide, to a PNG file"},
+    {"--frame", "with --png: the first screen (720x400) instead of the document"},
     {"--help", "show this help and exit"},
     {"--version", "show the version and exit"},
 };
@@ -57,6 +61,19 @@ CommandLine ParseCommandLine(std::span<const std::string> arguments) {
             command.plain = true;
             continue;
         }
+        if (argument == PngOption) {
+            if (i + 1 == arguments.size()) return Refusal("option --png needs a file's name");
+            command.pngPath = arguments[++i];
+            continue;
+        }
+        if (argument.starts_with(std::string(PngOption) + "=")) {
+            command.pngPath = argument.substr(PngOption.size() + 1);
+            continue;
+        }
+        if (argument == FrameOption) {
+            command.pngFrame = true;
+            continue;
+        }
         std::string speed;
         if (argument == SpeedOption) {
             if (i + 1 == arguments.size()) return Refusal("option --speed needs a machine's name");
@@ -71,11 +88,16 @@ CommandLine ParseCommandLine(std::span<const std::string> arguments) {
         command.profile = *profile;
     }
     if (command.plain && command.action != CommandAction::Print) return Refusal("option --plain goes with --print");
+    if (command.pngFrame && command.pngPath.empty()) return Refusal("option --frame goes with --png FILE");
+    if (!command.pngPath.empty() && command.action == CommandAction::Print)
+        return Refusal("options --print and --png do not go together");
+    if (!command.pngPath.empty()) command.action = CommandAction::WritePng;
     return command;
 }
 
 std::string UsageLine() {
-    return "usage: " + std::string(ProgramName) + " [--speed NAME] [--print [--plain]] [--help] [--version]\n";
+    return "usage: " + std::string(ProgramName) +
+           " [--speed NAME] [--print [--plain]] [--png FILE [--frame]] [--help] [--version]\n";
 }
 
 std::string HelpText() {

@@ -12,12 +12,14 @@ namespace host {
 // The status for a command line korvandel does not understand.
 inline constexpr int UsageStatus = 2;
 
-enum class CommandAction { Run, Print, ShowHelp, ShowVersion, Refuse };
+enum class CommandAction { Run, Print, ShowHelp, ShowVersion, WritePng, Refuse };
 
 struct CommandLine {
     CommandAction action = CommandAction::Run;
     pc::MachineProfile profile = pc::DefaultProfile();
     bool plain = false;  // for Print: the text without colours
+    std::string pngPath;      // for WritePng: the file
+    bool pngFrame = false;    // for WritePng: the first browse screen rather than the document
     std::string error;  // for Refuse: what was wrong, one line
 };
 

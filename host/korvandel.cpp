@@ -22,6 +22,7 @@
 
 #include "host/command_line.h"
 #include "host/document_export.h"
+#include "host/png_export.h"
 #include "host/terminal_input.h"
 #include "host/terminal_screen.h"
 #include "host/terminal_signals.h"
@@ -157,6 +158,9 @@ int main(int argc, char** argv) {
             return host::UsageStatus;
         case host::CommandAction::Print:
             return PrintDocument(command.plain ? host::ExportStyle::Plain : host::ExportStyle::Coloured);
+        case host::CommandAction::WritePng:
+            return host::ExportPng(command.pngPath,
+                                   command.pngFrame ? host::PngContent::FirstScreen : host::PngContent::Document);
         case host::CommandAction::Run:
             break;
     }

@@ -44,6 +44,13 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesTheRest) {
         {{"-h"}, Refuse, ""},
         {{"--help", "--bogus"}, ShowHelp, ""},
         {{"--bogus", "--help"}, Refuse, ""},
+        {{"--png", "out.png"}, WritePng, ""},
+        {{"--png=out.png", "--frame"}, WritePng, ""},
+        {{"--frame", "--png", "out.png"}, WritePng, ""},
+        {{"--png"}, Refuse, ""},
+        {{"--frame"}, Refuse, ""},
+        {{"--png", "out.png", "--help"}, ShowHelp, ""},
+        {{"--print", "--png", "out.png"}, Refuse, ""},
     };
     for (const ParseCase& test : cases) {
         std::string line;
@@ -71,10 +78,22 @@ TEST(CommandLine, PlainOnlyWhenAsked) {
     EXPECT_TRUE(host::ParseCommandLine(std::vector<std::string>{"--print", "--plain"}).plain);
 }
 
+TEST(CommandLine, PngTakesItsFileAndFrame) {
+    const host::CommandLine document = host::ParseCommandLine(std::vector<std::string>{"--png", "a.png"});
+    EXPECT_EQ(document.pngPath, "a.png");
+    EXPECT_FALSE(document.pngFrame);
+    const host::CommandLine frame = host::ParseCommandLine(std::vector<std::string>{"--frame", "--png=b.png"});
+    EXPECT_EQ(frame.pngPath, "b.png");
+    EXPECT_TRUE(frame.pngFrame);
+    EXPECT_EQ(host::ParseCommandLine(std::vector<std::string>{"--frame"}).error, "option --frame goes with --png FILE");
+}
+
 TEST(CommandLine, HelpListsTheOptionsAndEveryMachine) {
     const std::string help = host::HelpText();
-    EXPECT_EQ(help.rfind("usage: korvandel [--speed NAME] [--print [--plain]] [--help] [--version]\n", 0), 0u) << help;
-    for (const char* word : {"--speed NAME", "--help", "--version", "  286 ", "  386 ", "  486 ", "  instant "})
+    EXPECT_EQ(help.rfind("usage: korvandel [--speed NAME] [--print [--plain]] [--png FILE [--frame]] [--help] [--version]\n", 0),
+              0u)
+        << help;
+    for (const char* word : {"--speed NAME", "--png FILE", "--frame", "--help", "--version", "  286 ", "  386 ", "  486 ", "  instant "})
         EXPECT_NE(help.find(word), std::string::npos) << word << "\n" << help;
     const auto defaultMark = help.find("(the default)");
     ASSERT_NE(defaultMark, std::string::npos) << help;
@@ -116,7 +135,7 @@ TEST(CommandLine, KorvandelAnswersWithoutATerminal) {
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.output,
               "korvandel: no machine is called \"pentium\"\n"
-              "usage: korvandel [--speed NAME] [--print [--plain]] [--help] [--version]\n");
+              "usage: korvandel [--speed NAME] [--print [--plain]] [--png FILE [--frame]] [--help] [--version]\n");
 
     // A good command line goes on to need the terminal, as before.
     EXPECT_EQ(RunKorvandel("--speed pentium", Stream::Output).output, "");

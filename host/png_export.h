@@ -1,0 +1,34 @@
+// The VGA picture as a PNG file: the document's 160 rows as the capture
+// rendered them (720 pixels wide, 16 per row), or the first browse screen,
+// drawn by the VGA raster. The program runs headless for it, so no terminal
+// is needed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace host {
+
+enum class PngContent { Document, FirstScreen };
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;  // red, green, blue, alpha per pixel, rows from the top
+};
+
+// Runs the program up to its first screen and leaves it with Esc; the
+// picture of what was asked for, or nothing if the program did not get that far.
+std::optional<Picture> DrawProgramPicture(PngContent content);
+
+// Writes `picture` as an 8-bit RGB PNG; on failure the reason, one line.
+std::optional<std::string> WritePng(const std::string& path, const Picture& picture);
+
+// korvandel --png: DrawProgramPicture then WritePng; the exit status (0, or 1
+// with a line on standard error).
+int ExportPng(const std::string& path, PngContent content);
+
+}  // namespace host
