@@ -2,6 +2,7 @@
 # make test: build and run every test.
 BUILD ?= build
 CMAKE_FLAGS ?=
+QUICK ?= 0
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all run test bench deps clean
@@ -20,8 +21,9 @@ run: all
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Every benchmark, one table; QUICK=1 runs each once, briefly.
 bench: all
-	$(BUILD)/bench/korvandel_bench
+	@QUICK=$(QUICK) ./bench/run-benchmarks $(BUILD)
 
 clean:
 	rm -rf $(BUILD)
