@@ -265,6 +265,14 @@ bool StartTerminalScreen(std::string& error) {
         error = "the terminal cannot place its cursor (TERM=" + std::string(TerminalType()) + ")";
         return false;
     }
+    // Until a screen has once been left and resumed, curses takes it for a
+    // terminfo-only program and writes its output at every cursor move: a
+    // frame went out in some thirty writes. Leaving and resuming before
+    // anything is drawn costs some sixty bytes once; from then on a frame is
+    // one write (two for a whole screen, which outgrows curses's buffer).
+    // Before colours start, so that resuming does not reset the palette.
+    endwin();
+    doupdate();
     raw();  // Ctrl-C and the other control keys arrive as keys, not signals
     noecho();
     nonl();
@@ -277,6 +285,9 @@ bool StartTerminalScreen(std::string& error) {
 
     Terminal.depth = DetectColourDepth();
     if (Terminal.depth != ColourDepth::Monochrome) {
+        // Pair 0 as the terminal's own colours: curses ends every refresh in
+        // pair 0, which otherwise costs an explicit white on black each time.
+        use_default_colors();
         DefinePair(SurroundPair, MapColour(SurroundColour, Terminal.depth, true).number,
                    MapColour(SurroundColour, Terminal.depth, false).number);
         DefinePair(NoticePair, MapColour(NoticeColour, Terminal.depth, true).number,
