@@ -12,9 +12,11 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "host/terminal_colour.h"
 #include "host/terminal_glyphs.h"
+#include "host/terminal_notice.h"
 #include "host/terminal_video.h"
 #include "pc/bios_video.h"
 #include "pc/code_page_437.h"
@@ -216,13 +218,14 @@ cchar_t BlankIn(int pair) {
 }
 
 void ShowNotice() {
-    const std::string text = "Please enlarge the terminal to at least " + std::to_string(ScreenColumns) + "x" +
-                             std::to_string(ScreenRows) + " (it is " + std::to_string(COLS) + "x" +
-                             std::to_string(LINES) + ")";
-    const int length = std::min(static_cast<int>(text.size()), COLS);
+    const std::vector<std::string> lines = host::NoticeLines(COLS, LINES, ScreenColumns, ScreenRows);
     const int pair = Terminal.depth == ColourDepth::Monochrome ? 0 : NoticePair;
     wattr_set(stdscr, A_NORMAL, static_cast<short>(pair), nullptr);
-    mvwaddnstr(stdscr, LINES / 2, (COLS - length) / 2, text.c_str(), length);
+    const int top = (LINES - static_cast<int>(lines.size())) / 2;
+    for (int line = 0; line < static_cast<int>(lines.size()); ++line) {
+        const int length = static_cast<int>(lines[line].size());
+        mvwaddnstr(stdscr, top + line, (COLS - length) / 2, lines[line].c_str(), length);
+    }
     wattr_set(stdscr, A_NORMAL, 0, nullptr);
     leaveok(stdscr, TRUE);
     SetCursorVisibility(CursorHidden);

@@ -387,19 +387,28 @@ TEST(TerminalSize, SmallTerminalShowsANoticeUntilTheScreenFits) {
     options.rows = SmallRows;
     Pane pane(options);
     Screen shown;
+    constexpr int NoticeRow = (SmallRows - 1) / 2;  // one line, in the middle
     ASSERT_TRUE(pane.WaitFor([&](const Screen& screen) {
         shown = screen;
-        return screen.size() > SmallRows / 2 && screen[SmallRows / 2].find("80x25") != std::string::npos;
+        return screen.size() > NoticeRow && screen[NoticeRow].find("80x25 (it is 70x20)") != std::string::npos;
     })) << Show(pane.Capture());
     // One line, centred.
-    const std::string& notice = shown[SmallRows / 2];
+    const std::string& notice = shown[NoticeRow];
     const std::size_t indent = notice.find_first_not_of(' ');
     EXPECT_LE(notice.size() - indent, static_cast<std::size_t>(SmallColumns));
     EXPECT_NEAR(static_cast<double>(indent), (SmallColumns - (notice.size() - indent)) / 2.0, 1.0);
     for (int row = 0; row < static_cast<int>(shown.size()); ++row)
-        if (row != SmallRows / 2) {
+        if (row != NoticeRow) {
             EXPECT_EQ(shown[row], "") << row;
         }
+
+    // A narrow terminal gets the short wording over three lines, centred.
+    constexpr int NarrowColumns = 10;
+    pane.Tmux("resize-window -x " + std::to_string(NarrowColumns) + " -y " + std::to_string(SmallRows));
+    EXPECT_TRUE(pane.WaitFor([&](const Screen& screen) {
+        return screen.size() >= static_cast<std::size_t>(SmallRows / 2 + 1) && screen[SmallRows / 2 - 2] == "Enlarge to" &&
+               screen[SmallRows / 2 - 1] == "80x25 (now" && screen[SmallRows / 2] == "  10x20)";
+    })) << Show(pane.Capture());
 
     // Keys still work while the notice shows.
     pane.Keys("Down");
