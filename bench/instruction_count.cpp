@@ -17,6 +17,14 @@
 #include "viewer/viewer.h"
 
 namespace {
+using namespace pc;
+using namespace screen;
+using namespace viewer;
+using namespace host;
+using namespace content;
+}  // namespace
+
+namespace {
 
 constexpr std::uint8_t MiddleTop = 70;
 

@@ -10,6 +10,12 @@
 #include "pc/machine.h"
 
 namespace {
+using namespace pc;
+using namespace host;
+using namespace content;
+}  // namespace
+
+namespace {
 
 void RunScript(benchmark::State& state, const char* keys) {
     SimSetup setup;

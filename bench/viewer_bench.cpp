@@ -15,6 +15,13 @@
 #include "viewer/viewer.h"
 
 namespace {
+using namespace pc;
+using namespace screen;
+using namespace viewer;
+using namespace content;
+}  // namespace
+
+namespace {
 
 constexpr std::uint8_t MiddleTop = 70;  // a scroll position with text above and below
 constexpr int StreamCopies = 64;        // the document this many times over: some 640 KB

@@ -8,10 +8,12 @@
 
 #include "screen/short_string.h"
 
+namespace content {
+
 inline constexpr int DocumentLineCapacity = 100;
 inline constexpr int DocumentLineCount = 194;
 
-using DocumentLine = ShortString<DocumentLineCapacity>;
+using DocumentLine = screen::ShortString<DocumentLineCapacity>;
 static_assert(sizeof(DocumentLine) == DocumentLineCapacity + 1, "a slot is 101 bytes");
 
 extern const std::array<DocumentLine, DocumentLineCount> DocumentLines;
@@ -19,3 +21,5 @@ extern const std::array<DocumentLine, DocumentLineCount> DocumentLines;
 // Line `index` (1-based); any index outside 1..DocumentLineCount is the empty
 // line, so the renderer's CR LF alone moves the cursor one row down.
 const DocumentLine& DocumentLineAt(std::uint16_t index);
+
+}  // namespace content

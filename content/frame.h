@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+namespace content {
+
 inline constexpr int FrameColumns = 80;
 inline constexpr int FrameRows = 25;
 inline constexpr int FrameCellBytes = FrameColumns * FrameRows * 2;
@@ -23,3 +25,5 @@ struct FrameObject {
 static_assert(sizeof(FrameObject) == 6 + FrameCellBytes, "header then cells, no padding");
 
 extern const FrameObject FrameScreen;
+
+}  // namespace content

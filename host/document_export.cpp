@@ -5,6 +5,7 @@
 
 #include "host/sim_session.h"
 #include "host/terminal_colour.h"
+#include "pc/attribute.h"
 #include "pc/bios_keyboard.h"
 #include "pc/keyboard_layout.h"
 #include "pc/code_page_437.h"
@@ -16,9 +17,7 @@ namespace {
 // each of the 16 colour indices is its ANSI colour: SGR 30-37 and 90-97 for
 // foregrounds, 40-47 for backgrounds (which have 8 colours while bit 7
 // blinks, as in the viewer's text mode). The PC numbers colours with blue in
-// bit 0, ANSI with red in bit 0.
-constexpr std::array<int, AnsiBaseColours> AnsiOfPcColour = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr int BrightBit = 0x08;
+// bit 0, ANSI with red in bit 0 (pc::VgaToAnsiColour).
 constexpr int SgrForeground = 30;
 constexpr int SgrBrightForeground = 90;
 constexpr int SgrBackground = 40;
@@ -64,17 +63,17 @@ void AppendUtf8(std::string& text, char32_t code) {
 }
 
 void AppendGlyph(std::string& text, std::uint8_t character) {
-    AppendUtf8(text, IsBlank(character) ? U' ' : CodePage437Glyphs[character]);
+    AppendUtf8(text, IsBlank(character) ? U' ' : pc::CodePage437Glyphs[character]);
 }
 
 int ForegroundCode(std::uint8_t colour) {
     if (colour == DefaultForeground) return SgrDefaultForeground;
-    const int ansi = AnsiOfPcColour[colour & ~BrightBit];
-    return ((colour & BrightBit) != 0 ? SgrBrightForeground : SgrForeground) + ansi;
+    const int ansi = pc::VgaToAnsiColour[colour & ~pc::IntensityBit];
+    return ((colour & pc::IntensityBit) != 0 ? SgrBrightForeground : SgrForeground) + ansi;
 }
 
 int BackgroundCode(std::uint8_t colour) {
-    return colour == DefaultBackground ? SgrDefaultBackground : SgrBackground + AnsiOfPcColour[colour];
+    return colour == DefaultBackground ? SgrDefaultBackground : SgrBackground + pc::VgaToAnsiColour[colour];
 }
 
 // One SGR taking the pen from `from` to `to`, naming only what changes.
@@ -92,10 +91,10 @@ void AppendPenChange(std::string& text, const Pen& from, const Pen& to) {
 
 }  // namespace
 
-std::string ExportRow(std::span<const std::uint8_t, RowBytes> cells, ExportStyle style) {
+std::string ExportRow(std::span<const std::uint8_t, viewer::RowBytes> cells, ExportStyle style) {
     const bool coloured = style == ExportStyle::Coloured;
     // A blank on a coloured background is still seen; only the others trail.
-    int length = ScreenColumns;
+    int length = viewer::ScreenColumns;
     while (length > 0) {
         const std::uint8_t character = cells[2 * (length - 1)];
         const AttributeColours colours = SplitAttribute(cells[2 * (length - 1) + 1], true);
@@ -128,13 +127,13 @@ std::string ExportDocument(std::span<const std::uint8_t> pages, ExportStyle styl
     if (pages.size() < ExportBufferBytes) throw std::invalid_argument("page buffer too short to export");
     std::string text;
     for (int row = ExportFirstRow; row < ExportFirstRow + ExportRows; ++row)
-        text += ExportRow(pages.subspan(static_cast<std::size_t>(row) * RowBytes).first<RowBytes>(), style);
+        text += ExportRow(pages.subspan(static_cast<std::size_t>(row) * viewer::RowBytes).first<viewer::RowBytes>(), style);
     return text;
 }
 
 std::optional<std::string> CaptureDocumentText(ExportStyle style) {
     SimSetup setup;
-    setup.keys.push_back({Keystroke(ScanEsc, EscCharacter)});
+    setup.keys.push_back({pc::Keystroke(pc::ScanEsc, EscCharacter)});
     const SimRun run = RunSimulation(setup);
     if (run.pages.empty()) return std::nullopt;
     return ExportDocument(run.pages, style);

@@ -17,14 +17,14 @@ namespace host {
 // bottom (rows 142..162).
 inline constexpr int ExportFirstRow = 3;
 inline constexpr int ExportRows = 160;
-inline constexpr std::size_t ExportBufferBytes = static_cast<std::size_t>(ExportFirstRow + ExportRows) * RowBytes;
+inline constexpr std::size_t ExportBufferBytes = static_cast<std::size_t>(ExportFirstRow + ExportRows) * viewer::RowBytes;
 
 enum class ExportStyle { Coloured, Plain };
 
 // One row of 80 cells (character, attribute) as a line ending in LF: no
 // trailing blanks; coloured, every line starts and ends in the terminal's
 // default colours, which stand for light grey on black.
-std::string ExportRow(std::span<const std::uint8_t, RowBytes> cells, ExportStyle style);
+std::string ExportRow(std::span<const std::uint8_t, viewer::RowBytes> cells, ExportStyle style);
 
 // The 160 document rows of `pages` (at least ExportBufferBytes long).
 std::string ExportDocument(std::span<const std::uint8_t> pages, ExportStyle style);

@@ -30,6 +30,8 @@
 #include "pc/machine.h"
 #include "viewer/viewer.h"
 
+namespace host {
+
 namespace {
 
 constexpr int NotATerminalStatus = 1;
@@ -108,20 +110,20 @@ int Run(const pc::MachineProfile& profile) {
     }
     TerminalTaken taken;
     TeachKeySequences();
-    Pc.hooks = {OnKeyRead, OnKeyboardIdle, OnKeyStatus};
-    StartState start;
+    pc::Pc.hooks = {OnKeyRead, OnKeyboardIdle, OnKeyStatus};
+    pc::StartState start;
     start.profile = profile;
-    ResetMachine(start);
-    ExecResult result{};
+    pc::ResetMachine(start);
+    pc::ExecResult result{};
     try {
-        result = Int21Exec(KorvandelProgram);
+        result = pc::Int21Exec(viewer::KorvandelProgram);
     } catch (const LeaveRun& leave) {
         return leave.status;
     }
     if (!result.started) {
         StopTerminalScreen();
         std::fputs("korvandel: not enough memory to start the program\n", stderr);
-        return NotStartedStatus;
+        return pc::NotStartedStatus;
     }
     return result.status;
 }
@@ -143,7 +145,7 @@ int PrintDocument(host::ExportStyle style) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int StartKorvandel(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const host::CommandLine command = host::ParseCommandLine(arguments);
     switch (command.action) {
@@ -189,7 +191,11 @@ int main(int argc, char** argv) {
         return InternalErrorStatus;
     }
     // The terminal is back by now; the program's error output goes after it.
-    const std::string report = ReportText(Pc.dos.standardErrorBytes);
+    const std::string report = ReportText(pc::Pc.dos.standardErrorBytes);
     std::fputs(report.c_str(), stderr);
     return status;
 }
+
+}  // namespace host
+
+int main(int argc, char** argv) { return host::StartKorvandel(argc, argv); }

@@ -17,6 +17,8 @@
 #include "pc/dos.h"
 #include "pc/vga.h"
 
+namespace host {
+
 namespace {
 
 constexpr int UsageStatus = 64;
@@ -42,18 +44,18 @@ void WriteFile(const std::string& path, const void* bytes, std::size_t size) {
     if (!file) std::fprintf(stderr, "korvandel-sim: cannot write %s\n", path.c_str());
 }
 
-const char* DacName(DacLook look) {
+const char* DacName(pc::DacLook look) {
     switch (look) {
-        case DacLook::Default: return "default";
-        case DacLook::Black: return "black";
-        case DacLook::Other: break;
+        case pc::DacLook::Default: return "default";
+        case pc::DacLook::Black: return "black";
+        case pc::DacLook::Other: break;
     }
     return "other";
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int RunSimulator(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     auto options = host::ParseSimOptions(arguments);
     if (!options) {
@@ -82,7 +84,7 @@ int main(int argc, char** argv) {
     if (run.scriptExhausted)
         std::fprintf(stderr, "korvandel-sim: the program waits for a key and the script has none left\n");
 
-    const auto& report = Pc.dos.standardErrorBytes;
+    const auto& report = pc::Pc.dos.standardErrorBytes;
     std::fwrite(report.data(), 1, report.size(), stderr);
     if (!options->framesPath.empty()) WriteFile(options->framesPath, run.frames.data(), run.frames.size() * FrameBytes);
     if (!options->pagesPath.empty() && !run.pages.empty()) WriteFile(options->pagesPath, run.pages.data(), run.pages.size());
@@ -98,10 +100,14 @@ int main(int argc, char** argv) {
         WriteFile(path, text.data(), text.size());
     }
     if (!options->stdoutPath.empty())
-        WriteFile(options->stdoutPath, Pc.dos.standardOutputBytes.data(), Pc.dos.standardOutputBytes.size());
+        WriteFile(options->stdoutPath, pc::Pc.dos.standardOutputBytes.data(), pc::Pc.dos.standardOutputBytes.size());
 
-    const CursorState cursor = Int10GetCursor();
-    std::printf("mode=%u rows=%u cursor=%u,%u shape=%02X,%02X dac=%s\n", Int10GetMode(), Int10GetRows(),
-                cursor.column + 1u, cursor.row + 1u, cursor.start, cursor.end, DacName(ClassifyDac()));
+    const pc::CursorState cursor = pc::Int10GetCursor();
+    std::printf("mode=%u rows=%u cursor=%u,%u shape=%02X,%02X dac=%s\n", pc::Int10GetMode(), pc::Int10GetRows(),
+                cursor.column + 1u, cursor.row + 1u, cursor.start, cursor.end, DacName(pc::ClassifyDac()));
     return run.status;
 }
+
+}  // namespace host
+
+int main(int argc, char** argv) { return host::RunSimulator(argc, argv); }

@@ -27,12 +27,12 @@ struct FileCloser {
 
 std::optional<Picture> DrawProgramPicture(PngContent content) {
     SimSetup setup;
-    setup.keys.push_back({Keystroke(ScanEsc, 0x1B)});
+    setup.keys.push_back({pc::Keystroke(pc::ScanEsc, 0x1B)});
     const SimRun run = RunSimulation(setup);
     if (run.pages.size() < ExportBufferBytes || run.frames.size() < 2) return std::nullopt;
     // The browse screen's colours: the DAC and palette the program left set
     // (it blacks the DAC out only while it captures).
-    const TextLook look{TextColoursOf(Pc.vga), Pc.vga.blinkEnabled, {}};
+    const TextLook look{TextColoursOf(pc::Pc.vga), pc::Pc.vga.blinkEnabled, {}};
     Picture picture;
     picture.width = RasterWidth;
     if (content == PngContent::FirstScreen) {
@@ -42,8 +42,8 @@ std::optional<Picture> DrawProgramPicture(PngContent content) {
     } else {
         picture.height = ExportRows * CellHeight;
         picture.pixels.resize(RasterBytes(ExportRows));
-        const std::span<const std::uint8_t> rows(run.pages.data() + ExportFirstRow * RowBytes,
-                                                 static_cast<std::size_t>(ExportRows) * RowBytes);
+        const std::span<const std::uint8_t> rows(run.pages.data() + ExportFirstRow * viewer::RowBytes,
+                                                 static_cast<std::size_t>(ExportRows) * viewer::RowBytes);
         DrawTextRows(rows, look, picture.pixels);
     }
     return picture;

@@ -36,7 +36,7 @@ std::optional<std::pair<std::string_view, std::string_view>> SplitAt(std::string
 
 std::optional<SimOptions> ParseSimOptions(std::span<const std::string> arguments) {
     SimOptions options;
-    StartState& start = options.setup.start;
+    pc::StartState& start = options.setup.start;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
         if (option == "--font8x8") {
@@ -44,7 +44,7 @@ std::optional<SimOptions> ParseSimOptions(std::span<const std::string> arguments
             continue;
         }
         if (option == "--redirect") {
-            start.standardOutput = HandleTarget::File;
+            start.standardOutput = pc::HandleTarget::File;
             continue;
         }
         if (option == "--version") {
@@ -95,7 +95,7 @@ std::optional<SimOptions> ParseSimOptions(std::span<const std::string> arguments
             const auto halves = SplitAt(argument, ':');
             const auto at = ParseNumber(halves ? halves->first : argument, Decimal, 1, MaxWriteNumber);
             const auto error = halves ? ParseNumber(halves->second, Decimal, 1, MaxErrorNumber)
-                                      : std::optional<long>(DosErrorWriteFault);
+                                      : std::optional<long>(pc::DosErrorWriteFault);
             if (!at || !error) return std::nullopt;
             options.setup.failWriteAt = static_cast<std::uint32_t>(*at);
             options.setup.failWriteError = static_cast<std::uint16_t>(*error);

@@ -10,6 +10,8 @@
 #include "pc/vga.h"
 #include "viewer/viewer.h"
 
+namespace host {
+
 namespace {
 
 struct NamedKey {
@@ -17,12 +19,12 @@ struct NamedKey {
     std::uint16_t keystroke;
 };
 constexpr NamedKey NamedKeys[] = {
-    {"Esc", Keystroke(ScanEsc, 0x1B)},    {"Up", Keystroke(ScanUp, 0)},
-    {"Down", Keystroke(ScanDown, 0)},     {"Left", Keystroke(ScanLeft, 0)},
-    {"Right", Keystroke(ScanRight, 0)},   {"PgUp", Keystroke(ScanPageUp, 0)},
-    {"PgDn", Keystroke(ScanPageDown, 0)}, {"Home", Keystroke(ScanHome, 0)},
-    {"End", Keystroke(ScanEnd, 0)},       {"Enter", Keystroke(ScanEnter, '\r')},
-    {"CtrlC", CtrlCKeystroke},            {"CtrlBreak", ScriptCtrlBreak},
+    {"Esc", pc::Keystroke(pc::ScanEsc, 0x1B)},    {"Up", pc::Keystroke(pc::ScanUp, 0)},
+    {"Down", pc::Keystroke(pc::ScanDown, 0)},     {"Left", pc::Keystroke(pc::ScanLeft, 0)},
+    {"Right", pc::Keystroke(pc::ScanRight, 0)},   {"PgUp", pc::Keystroke(pc::ScanPageUp, 0)},
+    {"PgDn", pc::Keystroke(pc::ScanPageDown, 0)}, {"Home", pc::Keystroke(pc::ScanHome, 0)},
+    {"End", pc::Keystroke(pc::ScanEnd, 0)},       {"Enter", pc::Keystroke(pc::ScanEnter, '\r')},
+    {"CtrlC", pc::CtrlCKeystroke},            {"CtrlBreak", ScriptCtrlBreak},
 };
 
 // The run in progress (the hooks are plain functions).
@@ -40,26 +42,26 @@ struct ScriptExhausted {};
 
 void Press(std::uint16_t keystroke) {
     if (keystroke == ScriptCtrlBreak)
-        TypeCtrlBreak();
+        pc::TypeCtrlBreak();
     else
-        TypeKeystroke(keystroke);
+        pc::TypeKeystroke(keystroke);
 }
 
 void AppendFrame() {
     Frame frame;
-    for (int i = 0; i < FrameBytes; ++i) frame[i] = VideoByte(ColourSegment, static_cast<std::uint16_t>(i));
+    for (int i = 0; i < FrameBytes; ++i) frame[i] = pc::VideoByte(pc::ColourSegment, static_cast<std::uint16_t>(i));
     Active.run->frames.push_back(frame);
 }
 
 void OnKeyRead() {
     SimRun& run = *Active.run;
     if (run.frames.empty()) {
-        run.consoleWritesAtFirstKey = Pc.dos.consoleWrites;
-        run.paletteDefaultAtFirstKey = ClassifyDac() == DacLook::Default;
-        run.cursorOffAtFirstKey = (Pc.bios.cursorStart & CursorOffBit) != 0;
+        run.consoleWritesAtFirstKey = pc::Pc.dos.consoleWrites;
+        run.paletteDefaultAtFirstKey = pc::ClassifyDac() == pc::DacLook::Default;
+        run.cursorOffAtFirstKey = (pc::Pc.bios.cursorStart & pc::CursorOffBit) != 0;
     }
-    if (run.pages.empty() && PageBuffer != nullptr) run.pages.assign(PageBuffer, PageBuffer + PageBufferBytes);
-    run.cursorCalls.push_back(Pc.bios.cursorPositionCalls);
+    if (run.pages.empty() && viewer::PageBuffer != nullptr) run.pages.assign(viewer::PageBuffer, viewer::PageBuffer + viewer::PageBufferBytes);
+    run.cursorCalls.push_back(pc::Pc.bios.cursorPositionCalls);
     run.keyboardChecks.push_back(static_cast<std::uint16_t>(Active.statusChecks - Active.checksAtLastRead));
     Active.checksAtLastRead = Active.statusChecks;
     AppendFrame();
@@ -93,7 +95,7 @@ std::optional<ScriptKey> ParseScriptKey(const std::string& word) {
         if (name == key.name) return ScriptKey{key.keystroke, at};
     if (name.size() == 1 && name[0] > ' ' && name[0] < 0x7F) {
         const auto character = static_cast<std::uint8_t>(name[0]);
-        return ScriptKey{Keystroke(ScanCodeOfCharacter[character], character), at};
+        return ScriptKey{pc::Keystroke(pc::ScanCodeOfCharacter[character], character), at};
     }
     return std::nullopt;
 }
@@ -118,24 +120,26 @@ SimRun RunSimulation(const SimSetup& setup) {
         if (key.at < 0) Active.plainKeys.push_back(key.keystroke);
         else if (key.at > 0) Active.timedKeys.push_back(key);
     }
-    Pc.hooks = {OnKeyRead, OnKeyboardIdle, OnKeyStatus};
-    ResetMachine(setup.start);
+    pc::Pc.hooks = {OnKeyRead, OnKeyboardIdle, OnKeyStatus};
+    pc::ResetMachine(setup.start);
     for (const ScriptKey& key : setup.keys)
         if (key.at == 0) Press(key.keystroke);
-    Pc.dos.failWriteAt = setup.failWriteAt;
-    Pc.dos.failWriteError = setup.failWriteError;
-    PageBuffer = nullptr;
+    pc::Pc.dos.failWriteAt = setup.failWriteAt;
+    pc::Pc.dos.failWriteError = setup.failWriteError;
+    viewer::PageBuffer = nullptr;
 
     try {
-        const ExecResult result = Int21Exec(KorvandelProgram);
+        const pc::ExecResult result = pc::Int21Exec(viewer::KorvandelProgram);
         run.started = result.started;
-        run.status = result.started ? result.status : NotStartedStatus;
+        run.status = result.started ? result.status : pc::NotStartedStatus;
     } catch (const ScriptExhausted&) {
         run.scriptExhausted = true;
         run.status = ScriptExhaustedStatus;
     }
     AppendFrame();
-    Pc.hooks = {};
+    pc::Pc.hooks = {};
     Active.run = nullptr;
     return run;
 }
+
+}  // namespace host

@@ -11,6 +11,8 @@
 
 #include "pc/machine.h"
 
+namespace host {
+
 inline constexpr std::uint16_t ScriptCtrlBreak = 0xFFFF;  // a press of Ctrl-Break, not a keystroke
 inline constexpr int ScriptExhaustedStatus = 2;
 inline constexpr int FrameBytes = 4000;
@@ -21,7 +23,7 @@ struct ScriptKey {
 };
 
 struct SimSetup {
-    StartState start;
+    pc::StartState start;
     std::vector<ScriptKey> keys;
     std::uint32_t failWriteAt = 0;  // that write on standard output fails
     std::uint16_t failWriteError = 0;
@@ -49,3 +51,5 @@ std::optional<std::vector<ScriptKey>> ParseScript(const std::string& script);
 
 // Run the program from `setup`; the machine is left as the run ended it.
 SimRun RunSimulation(const SimSetup& setup);
+
+}  // namespace host

@@ -8,6 +8,10 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/attribute.h"
+
+namespace host {
+
 struct Rgb {
     std::uint8_t red;
     std::uint8_t green;
@@ -47,9 +51,8 @@ constexpr int DistanceSquared(Rgb a, Rgb b) {
 // The 16 ANSI colours in ANSI order (red is bit 0), given the VGA's own
 // text-mode values so that the default palette maps onto them one for one;
 // entry 3 is the VGA's brown rather than a dark yellow.
-inline constexpr int AnsiColours = 16;
-inline constexpr int AnsiBaseColours = 8;
-inline constexpr std::array<Rgb, AnsiColours> AnsiReference = {{
+inline constexpr int TerminalAnsiColours = 16;  // pc::AnsiBaseColours and their bright forms
+inline constexpr std::array<Rgb, TerminalAnsiColours> AnsiReference = {{
     {0x00, 0x00, 0x00}, {0xAA, 0x00, 0x00}, {0x00, 0xAA, 0x00}, {0xAA, 0x55, 0x00},
     {0x00, 0x00, 0xAA}, {0xAA, 0x00, 0xAA}, {0x00, 0xAA, 0xAA}, {0xAA, 0xAA, 0xAA},
     {0x55, 0x55, 0x55}, {0xFF, 0x55, 0x55}, {0x55, 0xFF, 0x55}, {0xFF, 0xFF, 0x55},
@@ -116,28 +119,22 @@ constexpr TerminalColour MapColour(Rgb colour, ColourDepth depth, bool foregroun
     switch (depth) {
         case ColourDepth::Direct: return {DirectColourNumber(colour), false};
         case ColourDepth::Palette256: return {NearestPaletteEntry(colour), false};
-        case ColourDepth::Palette16: return {NearestAnsi(colour, AnsiColours), false};
+        case ColourDepth::Palette16: return {NearestAnsi(colour, TerminalAnsiColours), false};
         case ColourDepth::Palette8:
             if (foreground) {
-                const int ansi = NearestAnsi(colour, AnsiColours);
-                return {ansi % AnsiBaseColours, ansi >= AnsiBaseColours};
+                const int ansi = NearestAnsi(colour, TerminalAnsiColours);
+                return {ansi % pc::AnsiBaseColours, ansi >= pc::AnsiBaseColours};
             }
-            return {NearestAnsi(colour, AnsiBaseColours), false};
+            return {NearestAnsi(colour, pc::AnsiBaseColours), false};
         case ColourDepth::Monochrome: break;
     }
     // No colours: light or dark (black and dark grey), told apart by
     // reverse video, and the bright colours in bold.
-    const int ansi = NearestAnsi(colour, AnsiColours);
-    return {ansi == 0 || ansi == AnsiBaseColours ? 0 : 1, ansi > AnsiBaseColours};
+    const int ansi = NearestAnsi(colour, TerminalAnsiColours);
+    return {ansi == 0 || ansi == pc::AnsiBaseColours ? 0 : 1, ansi > pc::AnsiBaseColours};
 }
 
-// A text-mode attribute byte as colour text mode reads it.
-inline constexpr std::uint8_t ForegroundMask = 0x0F;
-inline constexpr std::uint8_t BackgroundMask = 0x07;
-inline constexpr std::uint8_t BackgroundWithIntensityMask = 0x0F;
-inline constexpr int BackgroundShift = 4;
-inline constexpr std::uint8_t BlinkBit = 0x80;
-
+// A text-mode attribute byte (pc/attribute.h) as colour text mode reads it.
 struct AttributeColours {
     std::uint8_t foreground;  // colour index 0..15, before the palette registers
     std::uint8_t background;
@@ -148,7 +145,9 @@ struct AttributeColours {
 // background's intensity, as the attribute controller does it.
 constexpr AttributeColours SplitAttribute(std::uint8_t attribute, bool blinkEnabled) {
     const auto background = static_cast<std::uint8_t>(
-        attribute >> BackgroundShift & (blinkEnabled ? BackgroundMask : BackgroundWithIntensityMask));
-    return {static_cast<std::uint8_t>(attribute & ForegroundMask), background,
-            blinkEnabled && (attribute & BlinkBit) != 0};
+        attribute >> pc::BackgroundShift & (blinkEnabled ? pc::ColourBits : pc::ColourIndexBits));
+    return {static_cast<std::uint8_t>(attribute & pc::ForegroundBits), background,
+            blinkEnabled && (attribute & pc::BlinkBit) != 0};
 }
+
+}  // namespace host

@@ -10,6 +10,8 @@
 
 #include "pc/code_page_437.h"
 
+namespace host {
+
 struct FallbackGlyph {
     char character;  // printable ASCII; with lineDrawing, a letter of the line-drawing set
     bool lineDrawing;
@@ -74,9 +76,9 @@ inline constexpr GlyphOverride Overrides[] = {
     {0xFE, Line('0')},  {0xFF, Plain(' ')},
 };
 
-constexpr std::array<FallbackGlyph, CodePage437Size> MakeFallbackGlyphs() {
-    std::array<FallbackGlyph, CodePage437Size> table{};
-    for (int code = 0; code < CodePage437Size; ++code)
+constexpr std::array<FallbackGlyph, pc::CodePage437Size> MakeFallbackGlyphs() {
+    std::array<FallbackGlyph, pc::CodePage437Size> table{};
+    for (int code = 0; code < pc::CodePage437Size; ++code)
         table[code] = Plain(code >= ' ' && code < 0x7F ? static_cast<char>(code) : ' ');
     for (const GlyphOverride& entry : Overrides) table[entry.code] = entry.glyph;
     return table;
@@ -85,5 +87,7 @@ constexpr std::array<FallbackGlyph, CodePage437Size> MakeFallbackGlyphs() {
 }  // namespace terminal_glyphs_detail
 
 // The fallback picture of every character byte; 00h, 20h and FFh are blank.
-inline constexpr std::array<FallbackGlyph, CodePage437Size> FallbackGlyphs =
+inline constexpr std::array<FallbackGlyph, pc::CodePage437Size> FallbackGlyphs =
     terminal_glyphs_detail::MakeFallbackGlyphs();
+
+}  // namespace host

@@ -12,6 +12,8 @@
 #include "pc/bios_keyboard.h"
 #include "pc/keyboard_layout.h"
 
+namespace host {
+
 namespace {
 
 constexpr int EscByte = 0x1B;
@@ -42,25 +44,25 @@ struct CursesKey {
 // the PC's keypad with NumLock off; Find and Select are where some terminals
 // put Home and End.
 constexpr CursesKey CursesKeys[] = {
-    {KEY_UP, Keystroke(ScanUp, 0)},           {KEY_DOWN, Keystroke(ScanDown, 0)},
-    {KEY_LEFT, Keystroke(ScanLeft, 0)},       {KEY_RIGHT, Keystroke(ScanRight, 0)},
-    {KEY_HOME, Keystroke(ScanHome, 0)},       {KEY_END, Keystroke(ScanEnd, 0)},
-    {KEY_PPAGE, Keystroke(ScanPageUp, 0)},    {KEY_NPAGE, Keystroke(ScanPageDown, 0)},
-    {KEY_A1, Keystroke(ScanHome, 0)},         {KEY_A3, Keystroke(ScanPageUp, 0)},
-    {KEY_B2, Keystroke(ScanKeypadCentre, 0)}, {KEY_C1, Keystroke(ScanEnd, 0)},
-    {KEY_C3, Keystroke(ScanPageDown, 0)},     {KEY_FIND, Keystroke(ScanHome, 0)},
-    {KEY_SELECT, Keystroke(ScanEnd, 0)},      {KEY_IC, Keystroke(ScanInsert, 0)},
-    {KEY_DC, Keystroke(ScanDelete, 0)},       {KEY_BACKSPACE, Keystroke(ScanBackspace, '\b')},
-    {KEY_ENTER, Keystroke(ScanEnter, '\r')},
+    {KEY_UP, pc::Keystroke(pc::ScanUp, 0)},           {KEY_DOWN, pc::Keystroke(pc::ScanDown, 0)},
+    {KEY_LEFT, pc::Keystroke(pc::ScanLeft, 0)},       {KEY_RIGHT, pc::Keystroke(pc::ScanRight, 0)},
+    {KEY_HOME, pc::Keystroke(pc::ScanHome, 0)},       {KEY_END, pc::Keystroke(pc::ScanEnd, 0)},
+    {KEY_PPAGE, pc::Keystroke(pc::ScanPageUp, 0)},    {KEY_NPAGE, pc::Keystroke(pc::ScanPageDown, 0)},
+    {KEY_A1, pc::Keystroke(pc::ScanHome, 0)},         {KEY_A3, pc::Keystroke(pc::ScanPageUp, 0)},
+    {KEY_B2, pc::Keystroke(ScanKeypadCentre, 0)}, {KEY_C1, pc::Keystroke(pc::ScanEnd, 0)},
+    {KEY_C3, pc::Keystroke(pc::ScanPageDown, 0)},     {KEY_FIND, pc::Keystroke(pc::ScanHome, 0)},
+    {KEY_SELECT, pc::Keystroke(pc::ScanEnd, 0)},      {KEY_IC, pc::Keystroke(ScanInsert, 0)},
+    {KEY_DC, pc::Keystroke(ScanDelete, 0)},       {KEY_BACKSPACE, pc::Keystroke(pc::ScanBackspace, '\b')},
+    {KEY_ENTER, pc::Keystroke(pc::ScanEnter, '\r')},
 };
 
 std::optional<std::uint16_t> KeystrokeOfKey(int key) {
     if (key >= TaughtKeyBase && key < TaughtKeyBase + ScanCodes)
-        return Keystroke(static_cast<std::uint8_t>(key - TaughtKeyBase), 0);
+        return pc::Keystroke(static_cast<std::uint8_t>(key - TaughtKeyBase), 0);
     for (const CursesKey& entry : CursesKeys)
         if (entry.code == key) return entry.keystroke;
     if (key >= KEY_F(1) && key < KEY_F(1) + FunctionKeys)
-        return Keystroke(static_cast<std::uint8_t>(ScanF1 + key - KEY_F(1)), 0);
+        return pc::Keystroke(static_cast<std::uint8_t>(ScanF1 + key - KEY_F(1)), 0);
     return KeystrokeOfByte(key);
 }
 
@@ -112,7 +114,7 @@ KeysRead TypeWaitingKeys() {
             }
         }
         if (const auto keystroke = KeystrokeOfKey(key)) {
-            TypeKeystroke(*keystroke);
+            pc::TypeKeystroke(*keystroke);
             ++result.typed;
         }
         key = next != ERR ? next : getch();
@@ -125,3 +127,5 @@ void WaitForTerminal() {
     poll(sources, 2, -1);  // a signal ends it too (EINTR), which is as good
     host::DrainSignalWakes();
 }
+
+}  // namespace host

@@ -2,6 +2,8 @@
 // into the modelled keyboard.
 #pragma once
 
+namespace host {
+
 // Teaches curses the cursor and paging sequences its terminal description
 // may lack. After StartTerminalScreen.
 void TeachKeySequences();
@@ -14,3 +16,5 @@ struct KeysRead {
 KeysRead TypeWaitingKeys();
 // Blocks until the terminal has input or a signal arrives (see terminal_signals.h).
 void WaitForTerminal();
+
+}  // namespace host

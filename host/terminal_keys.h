@@ -10,6 +10,8 @@
 #include "pc/bios_keyboard.h"
 #include "pc/keyboard_layout.h"
 
+namespace host {
+
 struct KeySequence {
     const char* bytes;
     std::uint8_t scan;  // of the extended key (character 0)
@@ -18,11 +20,11 @@ struct KeySequence {
 // Sequences taught to curses on top of the terminal's description, so that
 // a terminal whose description lacks one still reaches the program.
 inline constexpr KeySequence KeySequences[] = {
-    {"\x1b[A", ScanUp},        {"\x1bOA", ScanUp},        {"\x1b[B", ScanDown},      {"\x1bOB", ScanDown},
-    {"\x1b[C", ScanRight},     {"\x1bOC", ScanRight},     {"\x1b[D", ScanLeft},      {"\x1bOD", ScanLeft},
-    {"\x1b[H", ScanHome},      {"\x1bOH", ScanHome},      {"\x1b[1~", ScanHome},     {"\x1b[7~", ScanHome},
-    {"\x1b[F", ScanEnd},       {"\x1bOF", ScanEnd},       {"\x1b[4~", ScanEnd},      {"\x1b[8~", ScanEnd},
-    {"\x1b[5~", ScanPageUp},   {"\x1b[6~", ScanPageDown},
+    {"\x1b[A", pc::ScanUp},        {"\x1bOA", pc::ScanUp},        {"\x1b[B", pc::ScanDown},      {"\x1bOB", pc::ScanDown},
+    {"\x1b[C", pc::ScanRight},     {"\x1bOC", pc::ScanRight},     {"\x1b[D", pc::ScanLeft},      {"\x1bOD", pc::ScanLeft},
+    {"\x1b[H", pc::ScanHome},      {"\x1bOH", pc::ScanHome},      {"\x1b[1~", pc::ScanHome},     {"\x1b[7~", pc::ScanHome},
+    {"\x1b[F", pc::ScanEnd},       {"\x1bOF", pc::ScanEnd},       {"\x1b[4~", pc::ScanEnd},      {"\x1b[8~", pc::ScanEnd},
+    {"\x1b[5~", pc::ScanPageUp},   {"\x1b[6~", pc::ScanPageDown},
 };
 
 inline constexpr std::uint8_t AsciiDelete = 0x7F;
@@ -36,11 +38,13 @@ inline constexpr std::uint8_t LastControlLetter = 0x1A;   // Ctrl-Z
 // send it; Ctrl-letters come with their letter's scan code (Ctrl-C is 2E03h).
 constexpr std::optional<std::uint16_t> KeystrokeOfByte(int byte) {
     if (byte < 0 || byte >= AsciiCount) return std::nullopt;
-    if (byte == AsciiDelete) return Keystroke(ScanBackspace, '\b');
+    if (byte == AsciiDelete) return pc::Keystroke(pc::ScanBackspace, '\b');
     const auto character = static_cast<std::uint8_t>(byte);
-    std::uint8_t scan = ScanCodeOfCharacter[character];
+    std::uint8_t scan = pc::ScanCodeOfCharacter[character];
     if (scan == 0 && character >= FirstControlLetter && character <= LastControlLetter)
-        scan = ScanCodeOfCharacter['a' + character - FirstControlLetter];
+        scan = pc::ScanCodeOfCharacter['a' + character - FirstControlLetter];
     if (scan == 0) return std::nullopt;
-    return Keystroke(scan, character);
+    return pc::Keystroke(scan, character);
 }
+
+}  // namespace host

@@ -21,9 +21,16 @@
 #include "pc/bios_video.h"
 #include "pc/code_page_437.h"
 #include "pc/machine.h"
-#include "viewer/viewer.h"
+
+namespace host {
 
 namespace {
+
+// The text screen the monitor shows, 80x25 cells. (No screen/ or viewer/
+// header here: curses declares a global `struct screen`, which the screen
+// layer's namespace cannot share a file with.)
+constexpr int ScreenColumns = 80;
+constexpr int ScreenRows = 25;
 
 // Pairs 1 and 2 are the front end's own; the cells' pairs are handed out
 // from 3 on as colour combinations appear.
@@ -116,7 +123,7 @@ ColourDepth DetectColourDepth() {
 
 void UpdateColours() {
     std::array<Rgb, ColourIndices> rgb{};
-    for (int index = 0; index < ColourIndices; ++index) rgb[index] = RgbOfDacEntry(Pc.vga.dac[Pc.vga.palette[index]]);
+    for (int index = 0; index < ColourIndices; ++index) rgb[index] = RgbOfDacEntry(pc::Pc.vga.dac[pc::Pc.vga.palette[index]]);
     if (Terminal.coloursValid && rgb == Terminal.rgbOfIndex) return;
     Terminal.rgbOfIndex = rgb;
     for (const bool blank : {false, true})
@@ -132,7 +139,7 @@ bool IsBlank(std::uint8_t character) {
 }
 
 CellLook LookOf(std::uint8_t character, std::uint8_t attribute) {
-    const AttributeColours colours = SplitAttribute(attribute, Pc.vga.blinkEnabled);
+    const AttributeColours colours = SplitAttribute(attribute, pc::Pc.vga.blinkEnabled);
     const host::CellVideo& video = Terminal.videoOf[IsBlank(character)][colours.foreground][colours.background];
     CellLook look{character, 0, 0};
     if (colours.blink) look.attributes |= A_BLINK;
@@ -149,7 +156,7 @@ wchar_t GlyphOf(std::uint8_t character) {
     if (!Terminal.unicode) return static_cast<wchar_t>(FallbackGlyphs[character].character);
     // 00h and FFh are blank cells; U+00A0 is not trusted to every font.
     if (character == NulCharacter || character == NoBreakSpaceCharacter) return L' ';
-    return static_cast<wchar_t>(CodePage437Glyphs[character]);
+    return static_cast<wchar_t>(pc::CodePage437Glyphs[character]);
 }
 
 void PutCell(int row, int column, const CellLook& look) {
@@ -161,12 +168,12 @@ void PutCell(int row, int column, const CellLook& look) {
 }
 
 void DrawPass() {
-    const std::uint16_t segment = ScreenSegment();
+    const std::uint16_t segment = pc::ScreenSegment();
     for (int row = 0; row < ScreenRows; ++row)
         for (int column = 0; column < ScreenColumns; ++column) {
             const auto offset = static_cast<std::uint16_t>((row * ScreenColumns + column) * CellBytes);
             const CellLook look =
-                LookOf(VideoByte(segment, offset), VideoByte(segment, static_cast<std::uint16_t>(offset + 1)));
+                LookOf(pc::VideoByte(segment, offset), pc::VideoByte(segment, static_cast<std::uint16_t>(offset + 1)));
             CellLook& shown = Terminal.shown[row][column];
             if (Terminal.shownValid && look == shown) continue;
             PutCell(row, column, look);
@@ -197,8 +204,8 @@ void SetCursorVisibility(int visibility) {
 // The cursor shows where the BIOS keeps it while its shape is on: the off bit
 // clear and a start line not below the end line (the VGA draws nothing then).
 void UpdateCursor() {
-    const CursorState cursor = Int10GetCursor();
-    const bool shaped = (cursor.start & CursorOffBit) == 0 && (cursor.start & ScanLineMask) <= (cursor.end & ScanLineMask);
+    const pc::CursorState cursor = pc::Int10GetCursor();
+    const bool shaped = (cursor.start & pc::CursorOffBit) == 0 && (cursor.start & ScanLineMask) <= (cursor.end & ScanLineMask);
     const bool onScreen = cursor.column < ScreenColumns && cursor.row < ScreenRows;
     if (shaped && onScreen) {
         leaveok(stdscr, FALSE);
@@ -327,3 +334,5 @@ void FollowTerminalSize() {
     Layout();
     ShowMachineScreen();
 }
+
+}  // namespace host

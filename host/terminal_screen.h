@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace host {
+
 // Takes the terminal (alternate screen, raw keys, colours). False, with the
 // reason in `error`, when curses cannot drive it.
 bool StartTerminalScreen(std::string& error);
@@ -16,3 +18,5 @@ void StopTerminalScreen();
 void ShowMachineScreen();
 // The terminal's size changed: take the new size and repaint everything.
 void FollowTerminalSize();
+
+}  // namespace host

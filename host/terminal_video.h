@@ -33,7 +33,7 @@ namespace terminal_video_detail {
 // grey cyan), so that it can never vanish into the background.
 constexpr int LightestBaseExcept(int excluded) {
     int best = -1;
-    for (int base = 0; base < AnsiBaseColours; ++base)
+    for (int base = 0; base < pc::AnsiBaseColours; ++base)
         if (base != excluded && (best < 0 || Lightness(AnsiReference[base]) > Lightness(AnsiReference[best])))
             best = base;
     return best;
@@ -46,10 +46,10 @@ constexpr int LightestBaseExcept(int excluded) {
 // dimmed when that is lighter than meant, bold when darker.
 constexpr CellVideo EightColourVideo(Rgb foreground, Rgb background) {
     CellVideo video;
-    const int ansi = NearestAnsi(foreground, AnsiColours);
-    video.foreground = ansi % AnsiBaseColours;
-    video.background = NearestAnsi(background, AnsiBaseColours);
-    video.bold = ansi >= AnsiBaseColours;
+    const int ansi = NearestAnsi(foreground, TerminalAnsiColours);
+    video.foreground = ansi % pc::AnsiBaseColours;
+    video.background = NearestAnsi(background, pc::AnsiBaseColours);
+    video.bold = ansi >= pc::AnsiBaseColours;
     const bool meantBlank = foreground == background;
     if (video.foreground != video.background || meantBlank) return video;
     video.foreground = LightestBaseExcept(video.background);
@@ -74,8 +74,8 @@ constexpr CellVideo NoColourVideo(Rgb foreground, Rgb background, bool blank) {
     }
     video.underline = backgroundLight >= DarkLightnessLimit;
     if (!blank) {
-        const int ansi = NearestAnsi(foreground, AnsiColours);
-        video.bold = ansi > AnsiBaseColours;
+        const int ansi = NearestAnsi(foreground, TerminalAnsiColours);
+        video.bold = ansi > pc::AnsiBaseColours;
         video.dim = foregroundLight <= DarkLightnessLimit;
     }
     return video;

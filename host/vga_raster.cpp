@@ -34,7 +34,7 @@ struct CellColours {
 CellColours ColoursOfCell(std::uint8_t attribute, const TextLook& look) {
     const std::uint8_t backgroundMask = look.blinkEnabled ? BlinkingBackgroundMask : BackgroundMask;
     const Rgb background = look.colours[(attribute >> BackgroundShift) & backgroundMask];
-    const bool hidden = look.blinkEnabled && (attribute & BlinkBit) != 0 && !look.phase.textOn;
+    const bool hidden = look.blinkEnabled && (attribute & pc::BlinkBit) != 0 && !look.phase.textOn;
     return {hidden ? background : look.colours[attribute & ForegroundMask], background};
 }
 
@@ -44,19 +44,19 @@ bool RunsIntoNinthColumn(std::uint8_t character) {
 
 }  // namespace
 
-TextColours TextColoursOf(const VgaState& vga) {
+TextColours TextColoursOf(const pc::VgaState& vga) {
     TextColours colours{};
     for (int colour = 0; colour < AttributeColours; ++colour) colours[colour] = RgbOfDacEntry(vga.dac[vga.palette[colour]]);
     return colours;
 }
 
-CursorShape CursorOf(const BiosVideoState& bios) {
+CursorShape CursorOf(const pc::BiosVideoState& bios) {
     CursorShape cursor;
     cursor.column = bios.cursorColumn;
     cursor.row = bios.cursorRow;
     cursor.startLine = bios.cursorStart & ScanLineMask;
     cursor.endLine = bios.cursorEnd & ScanLineMask;
-    cursor.shown = (bios.cursorStart & CursorOffBit) == 0 && cursor.startLine <= cursor.endLine &&
+    cursor.shown = (bios.cursorStart & pc::CursorOffBit) == 0 && cursor.startLine <= cursor.endLine &&
                    cursor.startLine <= LastScanLine && cursor.column < TextColumns && cursor.row < TextRows;
     return cursor;
 }
@@ -99,11 +99,11 @@ void DrawCursor(const CursorShape& cursor, std::span<const std::uint8_t> cells, 
 
 std::vector<std::uint8_t> DrawMachineScreen(BlinkPhase phase) {
     std::array<std::uint8_t, TextScreenBytes> cells;
-    for (int i = 0; i < TextScreenBytes; ++i) cells[i] = VideoByte(ColourSegment, static_cast<std::uint16_t>(i));
-    const TextLook look{TextColoursOf(Pc.vga), Pc.vga.blinkEnabled, phase};
+    for (int i = 0; i < TextScreenBytes; ++i) cells[i] = pc::VideoByte(pc::ColourSegment, static_cast<std::uint16_t>(i));
+    const TextLook look{TextColoursOf(pc::Pc.vga), pc::Pc.vga.blinkEnabled, phase};
     std::vector<std::uint8_t> pixels(RasterBytes(TextRows));
     DrawTextRows(cells, look, pixels);
-    DrawCursor(CursorOf(Pc.bios), cells, look, pixels);
+    DrawCursor(CursorOf(pc::Pc.bios), cells, look, pixels);
     return pixels;
 }
 

@@ -37,7 +37,7 @@ inline constexpr int AttributeColours = 16;
 // The attribute colours 0..15 as 8-bit RGB: each through its palette
 // register to a DAC entry, whose 6-bit levels are scaled to 8 bits.
 using TextColours = std::array<Rgb, AttributeColours>;
-TextColours TextColoursOf(const VgaState& vga);
+TextColours TextColoursOf(const pc::VgaState& vga);
 
 // Where blinking stands. With blink enabled, attribute bit 7 hides the
 // character (drawn in its background colour) while the text phase is off;
@@ -58,7 +58,7 @@ struct CursorShape {
 };
 // As the BIOS keeps it: off when the start register's bit 5 is set or the
 // start line lies below the end line.
-CursorShape CursorOf(const BiosVideoState& bios);
+CursorShape CursorOf(const pc::BiosVideoState& bios);
 
 struct TextLook {
     TextColours colours;

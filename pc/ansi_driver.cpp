@@ -33,8 +33,11 @@
 #include <cstddef>
 #include <span>
 
+#include "pc/attribute.h"
 #include "pc/bios_video.h"
 #include "pc/machine.h"
+
+namespace pc {
 
 namespace {
 
@@ -54,12 +57,8 @@ constexpr int PositionLimit = 256;          // the BIOS keeps rows and columns i
 constexpr int DecimalBase = 10;
 constexpr std::uint8_t WrapModeNumber = 7;  // ESC[7h / ESC[7l
 
-// Attribute bits and fields.
-constexpr std::uint8_t IntensityBit = 0x08;
-constexpr std::uint8_t BlinkBit = 0x80;
-constexpr std::uint8_t ForegroundColourMask = 0x07;  // bit 3 (intensity) is kept by colour codes
-constexpr std::uint8_t BackgroundColourMask = 0x70;  // bit 7 (blink) is kept by colour codes
-constexpr int BackgroundShift = 4;
+// Colour codes set a field's three colour bits (ColourBits, BackgroundBits)
+// and keep intensity and blink.
 constexpr std::uint8_t ReverseKeepMask = 0x88;  // reverse and conceal keep intensity and blink
 constexpr std::uint8_t ReverseAttribute = 0x70;  // black on light grey
 constexpr std::uint8_t VgaBlue = 0x01;
@@ -73,11 +72,6 @@ constexpr int SgrReverse = 7;
 constexpr int SgrConceal = 8;
 constexpr int SgrForegroundFirst = 30;
 constexpr int SgrBackgroundFirst = 40;
-constexpr int AnsiColours = 8;
-
-// ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white)
-// to the VGA's colour numbers, which have red and blue (bits 0 and 2) swapped.
-constexpr std::array<std::uint8_t, AnsiColours> AnsiToVgaColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // ---------------------------------------------------------------------------
 // The screen and the cursor.
@@ -236,15 +230,15 @@ void RestoreCursor() {  // RCP
 std::uint8_t ApplyRendition(std::uint8_t attribute, int code) {
     if (code == SgrReset) return AnsiStartAttribute;
     if (code == SgrBold) return attribute | IntensityBit;
-    if (code == SgrUnderline) return static_cast<std::uint8_t>((attribute & ~ForegroundColourMask) | VgaBlue);
+    if (code == SgrUnderline) return static_cast<std::uint8_t>((attribute & ~ColourBits) | VgaBlue);
     if (code == SgrBlink) return attribute | BlinkBit;
     if (code == SgrReverse) return (attribute & ReverseKeepMask) | ReverseAttribute;
     if (code == SgrConceal) return attribute & ReverseKeepMask;
-    if (code >= SgrForegroundFirst && code < SgrForegroundFirst + AnsiColours)
-        return static_cast<std::uint8_t>((attribute & ~ForegroundColourMask) |
+    if (code >= SgrForegroundFirst && code < SgrForegroundFirst + AnsiBaseColours)
+        return static_cast<std::uint8_t>((attribute & ~ColourBits) |
                                          AnsiToVgaColour[code - SgrForegroundFirst]);
-    if (code >= SgrBackgroundFirst && code < SgrBackgroundFirst + AnsiColours)
-        return static_cast<std::uint8_t>((attribute & ~BackgroundColourMask) |
+    if (code >= SgrBackgroundFirst && code < SgrBackgroundFirst + AnsiBaseColours)
+        return static_cast<std::uint8_t>((attribute & ~BackgroundBits) |
                                          AnsiToVgaColour[code - SgrBackgroundFirst] << BackgroundShift);
     return attribute;  // codes with no meaning here change nothing
 }
@@ -412,3 +406,5 @@ void AnsiOutput(std::uint8_t byte) {
     Pc.ansi.parser = step->next;
     Perform(step->action, byte);
 }
+
+}  // namespace pc

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace pc {
+
 // Parameters of one sequence that are kept; later ones are dropped.
 inline constexpr int AnsiMaxParameters = 16;
 inline constexpr std::uint8_t AnsiStartAttribute = 0x07;  // light grey on black
@@ -31,3 +33,5 @@ struct AnsiState {
 
 // One byte written to the console device.
 void AnsiOutput(std::uint8_t byte);
+
+}  // namespace pc

@@ -2,6 +2,8 @@
 
 #include "pc/machine.h"
 
+namespace pc {
+
 namespace {
 
 constexpr std::uint8_t NextSlot(std::uint8_t slot) {
@@ -58,3 +60,5 @@ std::optional<std::uint16_t> Int16KeyStatus() {
     if (Pc.hooks.keyStatus) Pc.hooks.keyStatus();
     return PeekKeystroke();
 }
+
+}  // namespace pc

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace pc {
+
 inline constexpr std::uint16_t CtrlBreakWord = 0x0000;  // what Ctrl-Break leaves in the buffer
 inline constexpr std::uint16_t CtrlCKeystroke = 0x2E03;
 
@@ -28,3 +30,5 @@ std::optional<std::uint16_t> PeekKeystroke();
 std::optional<std::uint16_t> TakeKeystroke();
 void FlushKeyboard();
 int QueuedKeystrokes();
+
+}  // namespace pc

@@ -5,6 +5,8 @@
 #include "pc/machine.h"
 #include "pc/vga.h"
 
+namespace pc {
+
 namespace {
 
 // A mode set clears the mode's whole 32 KiB window, all its pages.
@@ -108,3 +110,5 @@ std::uint8_t Int10GetMode() { return Pc.bios.mode; }
 std::uint16_t Int10GetColumns() { return Pc.bios.columns; }
 std::uint8_t Int10GetRows() { return Pc.bios.rows; }
 std::uint8_t Int10GetCharHeight() { return Pc.bios.charHeight; }
+
+}  // namespace pc

@@ -6,6 +6,8 @@
 
 #include "pc/machine.h"
 
+namespace pc {
+
 inline constexpr std::uint8_t DefaultCursorStart = 0x06;
 inline constexpr std::uint8_t DefaultCursorEnd = 0x07;
 inline constexpr std::uint8_t MonoCursorStart = 0x0B;
@@ -60,3 +62,5 @@ std::uint8_t Int10GetCharHeight();
 std::uint16_t ScreenSegment();
 // Offset of the cell (column, row), 0-based, on page 0.
 std::uint16_t CellOffset(std::uint8_t column, std::uint8_t row);
+
+}  // namespace pc

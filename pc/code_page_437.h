@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace pc {
+
 inline constexpr int CodePage437Size = 256;
 
 // Three bytes show nothing: 00h and 20h are drawn as U+0020, FFh as U+00A0
@@ -49,3 +51,5 @@ constexpr std::optional<std::uint8_t> CodePage437Byte(char32_t glyph) {
     }
     return std::nullopt;
 }
+
+}  // namespace pc

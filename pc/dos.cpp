@@ -3,6 +3,8 @@
 #include "pc/bios_keyboard.h"
 #include "pc/machine.h"
 
+namespace pc {
+
 namespace {
 
 // What a program finds in memory it has not written: whatever ran before.
@@ -78,3 +80,5 @@ ExecResult Int21Exec(const ProgramImage& program) {
     Pc.dos.running = false;
     return {true, 0};
 }
+
+}  // namespace pc

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+namespace pc {
+
 inline constexpr std::uint16_t StandardOutputHandle = 1;
 inline constexpr std::uint16_t StandardErrorHandle = 2;
 
@@ -56,3 +58,5 @@ struct ExecResult {
 
 // AH=4Bh as the host's shell would use it: load the program, run it to its end.
 ExecResult Int21Exec(const ProgramImage& program);
+
+}  // namespace pc

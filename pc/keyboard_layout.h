@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace pc {
+
 inline constexpr std::uint8_t ScanEsc = 0x01;
 inline constexpr std::uint8_t ScanBackspace = 0x0E;
 inline constexpr std::uint8_t ScanTab = 0x0F;
@@ -55,3 +57,5 @@ constexpr std::array<std::uint8_t, 128> MakeScanCodes() {
 
 // The scan code that comes with an ASCII character; 0 for one no key types.
 inline constexpr std::array<std::uint8_t, 128> ScanCodeOfCharacter = keyboard_layout_detail::MakeScanCodes();
+
+}  // namespace pc

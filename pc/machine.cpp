@@ -6,6 +6,8 @@
 #include "pc/bios_video.h"
 #include "pc/dos.h"
 
+namespace pc {
+
 Machine Pc;
 
 namespace {
@@ -54,3 +56,5 @@ void ResetMachine(const StartState& start) {
     Pc.dos.freeMemory = start.freeMemory;
     Pc.clock = pc::MachineClock{.profile = start.profile};
 }
+
+}  // namespace pc

@@ -12,6 +12,8 @@
 #include "pc/ansi_driver.h"
 #include "pc/machine_clock.h"
 
+namespace pc {
+
 // Linear address of segment:offset, as the 8086 forms it.
 constexpr std::uint32_t Linear(std::uint16_t segment, std::uint16_t offset) {
     return (std::uint32_t{segment} << 4) + offset;
@@ -129,3 +131,5 @@ struct KeyboardStarved {};
 
 // Byte of video memory at segment:offset (segment B000h or B800h windows).
 std::uint8_t& VideoByte(std::uint16_t segment, std::uint16_t offset);
+
+}  // namespace pc

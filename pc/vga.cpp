@@ -2,6 +2,8 @@
 
 #include "pc/machine.h"
 
+namespace pc {
+
 namespace {
 
 // The attribute controller's palette after a text-mode set: colour c of an
@@ -89,3 +91,5 @@ DacLook ClassifyDac() {
     }
     return black ? DacLook::Black : standard ? DacLook::Default : DacLook::Other;
 }
+
+}  // namespace pc

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace pc {
+
 inline constexpr std::uint16_t DacReadIndexPort = 0x3C7;
 inline constexpr std::uint16_t DacWriteIndexPort = 0x3C8;
 inline constexpr std::uint16_t DacDataPort = 0x3C9;
@@ -19,3 +21,5 @@ void LoadDefaultPalette(std::uint8_t mode);
 // The DAC holds its text-mode defaults, all black, or neither.
 enum class DacLook { Default, Black, Other };
 DacLook ClassifyDac();
+
+}  // namespace pc

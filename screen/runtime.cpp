@@ -8,6 +8,8 @@
 #include "pc/machine.h"
 #include "screen/text_channel.h"
 
+namespace screen {
+
 namespace {
 
 // The program's modules in link order; a module's index is the code segment
@@ -19,8 +21,8 @@ constexpr std::array<std::string_view, 8> CodeModules = {
 };
 constexpr std::uint16_t UnknownModule = 0xFFFF;
 
-constexpr std::array<std::uint8_t, 2> TakenVectors = {CtrlBreakVector, CtrlCVector};
-std::array<InterruptHandler, TakenVectors.size()> SavedVectors{};
+constexpr std::array<std::uint8_t, 2> TakenVectors = {pc::CtrlBreakVector, pc::CtrlCVector};
+std::array<pc::InterruptHandler, TakenVectors.size()> SavedVectors{};
 
 // The heap: a few blocks carved from the memory DOS granted at load.
 constexpr int MaxBlocks = 8;
@@ -34,7 +36,7 @@ int BlockCount = 0;
 void CtrlCHook() { ExitProgram(255); }
 
 void RestoreVectors() {
-    for (std::size_t i = 0; i < TakenVectors.size(); ++i) Pc.vectors[TakenVectors[i]] = SavedVectors[i];
+    for (std::size_t i = 0; i < TakenVectors.size(); ++i) pc::Pc.vectors[TakenVectors[i]] = SavedVectors[i];
 }
 
 void CloseStandardChannels() {
@@ -49,15 +51,15 @@ std::uint16_t ModuleNumber(std::string_view file) {
 }
 
 void WriteToStandardError(std::string_view text) {
-    Int21Write(StandardErrorHandle,
+    pc::Int21Write(pc::StandardErrorHandle,
                std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace
 
 void StartRuntime() {
-    for (std::size_t i = 0; i < TakenVectors.size(); ++i) SavedVectors[i] = Pc.vectors[TakenVectors[i]];
-    Pc.vectors[CtrlCVector] = CtrlCHook;
+    for (std::size_t i = 0; i < TakenVectors.size(); ++i) SavedVectors[i] = pc::Pc.vectors[TakenVectors[i]];
+    pc::Pc.vectors[pc::CtrlCVector] = CtrlCHook;
     PendingResult = 0;
     ScreenOut = TextChannel{};
     ConsoleOut = TextChannel{};
@@ -72,16 +74,16 @@ std::uint8_t* AllocBlock(std::uint32_t size, std::source_location where) {
         if (Blocks[slot].offset - start >= size) break;
         start = Blocks[slot].offset + Blocks[slot].size;
     }
-    if (BlockCount == MaxBlocks || size == 0 || Pc.dos.heap.size() < start + size) RunError(HeapOverflow, where);
+    if (BlockCount == MaxBlocks || size == 0 || pc::Pc.dos.heap.size() < start + size) RunError(HeapOverflow, where);
     for (int i = BlockCount; i > slot; --i) Blocks[i] = Blocks[i - 1];
     Blocks[slot] = {start, size};
     ++BlockCount;
-    return Pc.dos.heap.data() + start;
+    return pc::Pc.dos.heap.data() + start;
 }
 
 void FreeBlock(std::uint8_t* block, std::uint32_t size, std::source_location where) {
     for (int slot = 0; slot < BlockCount; ++slot) {
-        if (Pc.dos.heap.data() + Blocks[slot].offset != block || Blocks[slot].size != size) continue;
+        if (pc::Pc.dos.heap.data() + Blocks[slot].offset != block || Blocks[slot].size != size) continue;
         for (int i = slot; i + 1 < BlockCount; ++i) Blocks[i] = Blocks[i + 1];
         --BlockCount;
         return;
@@ -94,7 +96,7 @@ int HeapBlocksInUse() { return BlockCount; }
 void ExitProgram(std::uint8_t status) {
     CloseStandardChannels();
     RestoreVectors();
-    Int21Terminate(status);
+    pc::Int21Terminate(status);
 }
 
 std::string FormatCodeAddress(std::source_location where) {
@@ -110,14 +112,16 @@ void RunError(std::uint16_t error, std::source_location where) {
     char number[4];
     std::snprintf(number, sizeof number, "%03u", static_cast<unsigned>(error % 1000));
     WriteToStandardError(std::string("Runtime error ") + number + " at " + FormatCodeAddress(where) + ".\r\n");
-    Int21Terminate(static_cast<std::uint8_t>(error));
+    pc::Int21Terminate(static_cast<std::uint8_t>(error));
 }
 
 bool StandardOutputIsConsole() {
-    return (Int21DeviceInfo(StandardOutputHandle) & DeviceIsConsoleOutput) != 0;
+    return (pc::Int21DeviceInfo(pc::StandardOutputHandle) & pc::DeviceIsConsoleOutput) != 0;
 }
 
 void WriteErrorLine(std::string_view text) {
     WriteToStandardError(text);
     WriteToStandardError("\r\n");
 }
+
+}  // namespace screen

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace screen {
+
 inline constexpr std::uint16_t HeapOverflow = 203;
 inline constexpr std::uint16_t InvalidPointer = 204;
 
@@ -39,3 +41,5 @@ std::string FormatCodeAddress(std::source_location where);
 bool StandardOutputIsConsole();
 // A line on DOS standard error (the console), for a refusal before anything is shown.
 void WriteErrorLine(std::string_view text);
+
+}  // namespace screen

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace screen {
+
 template <std::size_t Capacity>
 struct ShortString {
     static_assert(Capacity <= 255, "the length must fit its byte");
@@ -27,3 +29,5 @@ constexpr ShortString<Capacity> MakeShortString(std::string_view bytes) {
     for (std::size_t i = 0; i < s.length; ++i) s.text[i] = static_cast<std::uint8_t>(bytes[i]);
     return s;
 }
+
+}  // namespace screen

@@ -6,6 +6,8 @@
 #include "screen/runtime.h"
 #include "screen/screen_services.h"
 
+namespace screen {
+
 TextChannel ScreenOut;
 TextChannel ConsoleOut;
 std::uint16_t PendingResult = 0;
@@ -52,8 +54,8 @@ void OpenForOutput(TextChannel& channel) {
             channel.characterDevice = true;
             break;
         case ChannelBinding::StandardOutput:
-            channel.handle = StandardOutputHandle;  // nothing to open
-            channel.characterDevice = (Int21DeviceInfo(channel.handle) & DeviceIsCharacter) != 0;
+            channel.handle = pc::StandardOutputHandle;  // nothing to open
+            channel.characterDevice = (pc::Int21DeviceInfo(channel.handle) & pc::DeviceIsCharacter) != 0;
             break;
         case ChannelBinding::None:
             PendingResult = FileNotOpen;
@@ -94,7 +96,7 @@ void CloseChannel(TextChannel& channel) {
     }
     FlushChannel(channel);
     // Handles 0..4 stay open in DOS; closing the channel only lets go of it.
-    static_assert(StandardOutputHandle <= LastStandardHandle);
+    static_assert(pc::StandardOutputHandle <= LastStandardHandle);
     channel.open = false;
 }
 
@@ -106,7 +108,7 @@ void FlushChannel(TextChannel& channel) {
         WriteToScreen(text);
         return;
     }
-    const DosResult result = Int21Write(channel.handle, text);
+    const pc::DosResult result = pc::Int21Write(channel.handle, text);
     if (result.error != 0)
         PendingResult = result.error;
     else if (result.count != text.size())
@@ -119,3 +121,5 @@ void CheckIO(std::source_location where) {
     PendingResult = 0;
     RunError(error, where);
 }
+
+}  // namespace screen

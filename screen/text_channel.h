@@ -10,6 +10,8 @@
 
 #include "screen/short_string.h"
 
+namespace screen {
+
 inline constexpr int ChannelBufferBytes = 128;
 
 // Results a channel operation can leave pending (DOS errors pass through as they are).
@@ -50,3 +52,5 @@ void CheckIO(std::source_location where = std::source_location::current());
 
 // Pass the buffered text on (the ending of the program uses this).
 void FlushChannel(TextChannel& channel);
+
+}  // namespace screen

@@ -3,15 +3,19 @@
 #include "pc/bios_video.h"
 #include "pc/vga.h"
 
+namespace screen {
+
 void SetPaletteEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     // Every call writes its own index, so nothing rests on the DAC's auto-advance.
-    PortOut(DacWriteIndexPort, index);
-    PortOut(DacDataPort, red);
-    PortOut(DacDataPort, green);
-    PortOut(DacDataPort, blue);
+    pc::PortOut(pc::DacWriteIndexPort, index);
+    pc::PortOut(pc::DacDataPort, red);
+    pc::PortOut(pc::DacDataPort, green);
+    pc::PortOut(pc::DacDataPort, blue);
 }
 
 void HideCursor() {
-    const CursorState cursor = Int10GetCursor();
-    Int10SetCursorShape(cursor.start | CursorOffBit, cursor.end);
+    const pc::CursorState cursor = pc::Int10GetCursor();
+    pc::Int10SetCursorShape(cursor.start | pc::CursorOffBit, cursor.end);
 }
+
+}  // namespace screen

@@ -5,5 +5,9 @@
 
 #include <cstdint>
 
+namespace screen {
+
 void SetPaletteEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 void HideCursor();
+
+}  // namespace screen

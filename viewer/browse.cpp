@@ -9,6 +9,8 @@
 #include "screen/video_helpers.h"
 #include "viewer/viewer.h"
 
+namespace viewer {
+
 namespace {
 
 // Key codes as WaitKey delivers them: Esc as itself, the others as the scan
@@ -36,19 +38,19 @@ void Redraw(std::uint8_t ScrollTop) {
 // The animated keys check their bounds, then the keyboard (last), before
 // each step; Page Up checks after each step, so it always moves one row.
 void ScrollToEnd(std::uint8_t& ScrollTop) {
-    while (ScrollTop < ContentRows - WindowRows && !KeyWaiting()) Redraw(++ScrollTop);
+    while (ScrollTop < ContentRows - WindowRows && !screen::KeyWaiting()) Redraw(++ScrollTop);
     Redraw(ScrollTop);
 }
 
 void ScrollToHome(std::uint8_t& ScrollTop) {
-    while (ScrollTop > 1 && !KeyWaiting()) Redraw(--ScrollTop);
+    while (ScrollTop > 1 && !screen::KeyWaiting()) Redraw(--ScrollTop);
     Redraw(ScrollTop);
 }
 
 void PageDown(std::uint8_t& ScrollTop) {
     if (!(ScrollTop + WindowRows < ContentRows)) return;
     const std::int16_t target = static_cast<std::int16_t>(ScrollTop + WindowRows);
-    while (ScrollTop < target && ScrollTop + WindowBottomOffset < ContentRows - 1 && !KeyWaiting()) Redraw(++ScrollTop);
+    while (ScrollTop < target && ScrollTop + WindowBottomOffset < ContentRows - 1 && !screen::KeyWaiting()) Redraw(++ScrollTop);
     if (ScrollTop + WindowRows == ContentRows - 1) ++ScrollTop;
     Redraw(ScrollTop);
 }
@@ -58,7 +60,7 @@ void PageUp(std::uint8_t& ScrollTop) {
     const std::int16_t target = static_cast<std::int16_t>(ScrollTop - WindowRows);
     do {
         Redraw(--ScrollTop);
-    } while (!(ScrollTop == target || ScrollTop == 1 || KeyWaiting()));
+    } while (!(ScrollTop == target || ScrollTop == 1 || screen::KeyWaiting()));
     Redraw(ScrollTop);
 }
 
@@ -83,36 +85,38 @@ constexpr KeyAction KeyTable[] = {
 };
 
 void LeaveViewer() {
-    WriteString(ConsoleOut, std::string_view(reinterpret_cast<const char*>(ResetRendition), sizeof ResetRendition));
-    EndWrite(ConsoleOut);
-    CheckIO();
-    CloseChannel(ConsoleOut);
-    CheckIO();
-    FreeBlock(PageBuffer, PageBufferBytes);
+    screen::WriteString(screen::ConsoleOut, std::string_view(reinterpret_cast<const char*>(ResetRendition), sizeof ResetRendition));
+    screen::EndWrite(screen::ConsoleOut);
+    screen::CheckIO();
+    screen::CloseChannel(screen::ConsoleOut);
+    screen::CheckIO();
+    screen::FreeBlock(PageBuffer, PageBufferBytes);
     PageBuffer = nullptr;
 }
 
 }  // namespace
 
 void ShowWindow(std::uint16_t offset) {
-    const auto screen = VideoSegment(ColourTextSegment);
-    std::copy_n(PageBuffer + offset + WindowStartByte, WindowBytes, screen.begin() + WindowStartByte);
+    const auto video = screen::VideoSegment(screen::ColourTextSegment);
+    std::copy_n(PageBuffer + offset + WindowStartByte, WindowBytes, video.begin() + WindowStartByte);
 }
 
 void BrowseDocument() {
-    SetTextMode(ColourText80x25);
-    HideCursor();
+    screen::SetTextMode(screen::ColourText80x25);
+    screen::HideCursor();
     std::uint8_t ScrollTop = 1;
-    const auto screen = VideoSegment(ColourTextSegment);
-    std::copy_n(FrameScreen.cells.begin(), FrameCellBytes, screen.begin());
+    const auto video = screen::VideoSegment(screen::ColourTextSegment);
+    std::copy_n(content::FrameScreen.cells.begin(), content::FrameCellBytes, video.begin());
     UpdateBar(ScrollTop, ContentRows);
     ShowWindow(static_cast<std::uint16_t>(ScrollTop * RowBytes));
 
     for (;;) {
-        const std::uint8_t key = WaitKey();
+        const std::uint8_t key = screen::WaitKey();
         if (key == EscKey) break;
         for (const KeyAction& action : KeyTable)
             if (action.code == key) action.act(ScrollTop);
     }
     LeaveViewer();
 }
+
+}  // namespace viewer

@@ -10,6 +10,8 @@
 #include "screen/video_helpers.h"
 #include "viewer/viewer.h"
 
+namespace viewer {
+
 std::uint8_t* PageBuffer = nullptr;
 
 namespace {
@@ -25,28 +27,30 @@ void ClearPageBuffer() { std::fill_n(PageBuffer, PageBufferBytes, 0); }
 
 void CaptureDocument() {
     for (int index = 0; index < PaletteEntries; ++index)
-        SetPaletteEntry(static_cast<std::uint8_t>(index), 0, 0, 0);
-    PageBuffer = AllocBlock(PageBufferBytes);
+        screen::SetPaletteEntry(static_cast<std::uint8_t>(index), 0, 0, 0);
+    PageBuffer = screen::AllocBlock(PageBufferBytes);
     ClearPageBuffer();
-    BindChannel(ConsoleOut, "");
-    OpenForOutput(ConsoleOut);
-    CheckIO();
-    MoveCursor(FirstLineColumn, FirstLineRow);
+    screen::BindChannel(screen::ConsoleOut, "");
+    screen::OpenForOutput(screen::ConsoleOut);
+    screen::CheckIO();
+    screen::MoveCursor(FirstLineColumn, FirstLineRow);
 
     std::uint16_t lineIndex = 0;
     std::uint16_t pageOffset = 0;
     const std::uint16_t pageCount = ContentRows / ScreenRows + 2;  // eight, though the document fills seven
-    const auto screen = VideoSegment(ColourTextSegment);
+    const auto video = screen::VideoSegment(screen::ColourTextSegment);
     for (std::uint16_t page = 1; page <= pageCount; ++page) {
         // The page ends only after a whole line and its CR LF leave the cursor on row 25.
         do {
             ++lineIndex;
-            WriteString(ConsoleOut, DocumentLineAt(lineIndex));
-            EndLine(ConsoleOut);
-            CheckIO();
-        } while (CursorRow() != LastScreenRow);
-        std::copy_n(screen.begin(), PageBytes, PageBuffer + pageOffset);
+            screen::WriteString(screen::ConsoleOut, content::DocumentLineAt(lineIndex));
+            screen::EndLine(screen::ConsoleOut);
+            screen::CheckIO();
+        } while (screen::CursorRow() != LastScreenRow);
+        std::copy_n(video.begin(), PageBytes, PageBuffer + pageOffset);
         pageOffset = static_cast<std::uint16_t>(pageOffset + PageBytes);
-        ClearWindow();
+        screen::ClearWindow();
     }
 }
+
+}  // namespace viewer

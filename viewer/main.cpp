@@ -6,6 +6,8 @@
 #include "screen/screen_services.h"
 #include "viewer/viewer.h"
 
+namespace viewer {
+
 SavedScreenState SavedScreen;
 std::uint16_t StartMode = 0;
 
@@ -13,44 +15,44 @@ namespace {
 
 // The segment the start mode keeps its screen in: B000h for monochrome mode 7,
 // so that a start there gets its own screen back, B800h otherwise.
-std::uint16_t StartScreenSegment() { return SegmentOfMode(static_cast<std::uint8_t>(StartMode & 0xFF)); }
+std::uint16_t StartScreenSegment() { return screen::SegmentOfTextMode(StartMode); }
 
 [[noreturn]] void ShowInterview() {
     // Rendering runs through standard output; anything but the console would
     // never fill a page, so refuse before the screen is touched.
-    if (!StandardOutputIsConsole()) {
-        WriteErrorLine("korvandel: standard output must be the console");
-        ExitProgram(1);
+    if (!screen::StandardOutputIsConsole()) {
+        screen::WriteErrorLine("korvandel: standard output must be the console");
+        screen::ExitProgram(1);
     }
-    StartMode = RecordedMode;
-    BreakExits = false;
+    StartMode = screen::RecordedMode;
+    screen::BreakExits = false;
     SaveScreen();
-    SetTextMode(ColourText80x25);
+    screen::SetTextMode(screen::ColourText80x25);
     RunViewer();
-    SetTextMode(StartMode);
+    screen::SetTextMode(StartMode);
     RestoreScreen();
-    ExitProgram(255);
+    screen::ExitProgram(255);
 }
 
 void StartProgram() {
-    StartRuntime();
-    StartScreenServices();
+    screen::StartRuntime();
+    screen::StartScreenServices();
     ShowInterview();
 }
 
 }  // namespace
 
 void SaveScreen() {
-    SavedScreen.column = CursorColumn();
-    SavedScreen.row = CursorRow();
-    const auto screen = VideoSegment(StartScreenSegment());
-    std::copy_n(screen.begin(), ScreenBytes, SavedScreen.cells.begin());
+    SavedScreen.column = screen::CursorColumn();
+    SavedScreen.row = screen::CursorRow();
+    const auto video = screen::VideoSegment(StartScreenSegment());
+    std::copy_n(video.begin(), ScreenBytes, SavedScreen.cells.begin());
 }
 
 void RestoreScreen() {
-    const auto screen = VideoSegment(StartScreenSegment());
-    std::copy(SavedScreen.cells.begin(), SavedScreen.cells.end(), screen.begin());
-    MoveCursor(SavedScreen.column, SavedScreen.row);
+    const auto video = screen::VideoSegment(StartScreenSegment());
+    std::copy(SavedScreen.cells.begin(), SavedScreen.cells.end(), video.begin());
+    screen::MoveCursor(SavedScreen.column, SavedScreen.row);
 }
 
 void RunViewer() {
@@ -58,4 +60,6 @@ void RunViewer() {
     BrowseDocument();
 }
 
-const ProgramImage KorvandelProgram = {StartProgram, StackBytes, MinHeapBytes, MaxHeapBytes};
+const pc::ProgramImage KorvandelProgram = {StartProgram, StackBytes, MinHeapBytes, MaxHeapBytes};
+
+}  // namespace viewer

@@ -4,6 +4,8 @@
 #include "screen/text_channel.h"
 #include "viewer/viewer.h"
 
+namespace viewer {
+
 namespace {
 
 constexpr std::uint8_t FullBlock = 0xDB;
@@ -42,16 +44,18 @@ void UpdateBar(std::uint8_t top, std::uint8_t total) {
 }
 
 void ShowBar(const BarGlyph& glyphs) {
-    SetBackground(BarBackground);
-    SetForeground(BarForeground);
-    MoveCursor(BarColumn, BarRow);
+    screen::SetBackground(BarBackground);
+    screen::SetForeground(BarForeground);
+    screen::MoveCursor(BarColumn, BarRow);
     for (int cell = 0; cell < BarCells; ++cell) {
-        WriteChar(ScreenOut, ' ');
-        EndWrite(ScreenOut);
-        CheckIO();
+        screen::WriteChar(screen::ScreenOut, ' ');
+        screen::EndWrite(screen::ScreenOut);
+        screen::CheckIO();
     }
-    MoveCursor(BarColumn, BarRow);
-    WriteString(ScreenOut, glyphs);
-    EndWrite(ScreenOut);
-    CheckIO();
+    screen::MoveCursor(BarColumn, BarRow);
+    screen::WriteString(screen::ScreenOut, glyphs);
+    screen::EndWrite(screen::ScreenOut);
+    screen::CheckIO();
 }
+
+}  // namespace viewer

@@ -8,6 +8,8 @@
 #include "pc/dos.h"
 #include "screen/short_string.h"
 
+namespace viewer {
+
 // What the executable asks of DOS at load.
 inline constexpr std::uint32_t StackBytes = 64000;
 inline constexpr std::uint32_t MinHeapBytes = 70000;
@@ -36,7 +38,7 @@ inline constexpr int BarCells = 15;
 inline constexpr std::uint8_t BarColumn = 42;
 inline constexpr std::uint8_t BarRow = 1;
 inline constexpr int BarGlyphCount = 40;
-using BarGlyph = ShortString<255>;
+using BarGlyph = screen::ShortString<255>;
 extern const std::array<BarGlyph, BarGlyphCount> BarGlyphs;  // entry n at index n-1
 
 struct SavedScreenState {
@@ -61,4 +63,6 @@ void UpdateBar(std::uint8_t top, std::uint8_t total);
 void ShowBar(const BarGlyph& glyphs);
 
 // The executable: start-up of the run-time and screen services, then the main procedure.
-extern const ProgramImage KorvandelProgram;
+extern const pc::ProgramImage KorvandelProgram;
+
+}  // namespace viewer

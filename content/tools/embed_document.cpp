@@ -18,6 +18,8 @@
 
 #include "content/document.h"
 
+namespace content {
+
 namespace {
 
 constexpr int ExitMalformed = 1;
@@ -65,6 +67,7 @@ std::string Source(const std::vector<std::string>& lines) {
     std::ostringstream out;
     out << "// Generated from content/document.ans by embed_document; edit content/interview.txt instead.\n"
            "#include \"content/document.h\"\n\n"
+           "namespace content {\n\n"
            "// One slot per line: the length, then the bytes; the rest of a slot stays zero.\n"
            "constinit const std::array<DocumentLine, DocumentLineCount> DocumentLines = {{\n";
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -81,13 +84,14 @@ std::string Source(const std::vector<std::string>& lines) {
            "    static constexpr DocumentLine Empty{};\n"
            "    if (index < 1 || index > DocumentLineCount) return Empty;\n"
            "    return DocumentLines[index - 1];\n"
-           "}\n";
+           "}\n\n"
+           "}  // namespace content\n";
     return out.str();
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int EmbedDocument(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: embed_document <document.ans> <document_lines.cpp>\n");
         return ExitUsageOrIo;
@@ -113,3 +117,7 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+}  // namespace content
+
+int main(int argc, char** argv) { return content::EmbedDocument(argc, argv); }

@@ -20,6 +20,8 @@
 #include "content/frame.h"
 #include "pc/code_page_437.h"
 
+namespace content {
+
 namespace {
 
 constexpr int ExitMalformed = 1;
@@ -92,7 +94,7 @@ std::string Hex(char32_t value) {
 
 std::optional<std::uint8_t> GlyphByte(char32_t glyph) {
     if (glyph == NoBreakSpaceMark) return NoBreakSpaceByte;
-    return CodePage437Byte(glyph);
+    return pc::CodePage437Byte(glyph);
 }
 
 // Attribute marks are one upper-case hex digit: the foreground on black.
@@ -186,6 +188,7 @@ std::string RenderSource(const Grid& characters, const Grid& attributes) {
     std::string out =
         "// Generated from content/frame.txt by embed_frame; edit that file instead.\n"
         "#include \"content/frame.h\"\n\n"
+        "namespace content {\n\n"
         "const FrameObject FrameScreen = {\n";
     out += "    {" + std::to_string(FrameColumns) + ", " + std::to_string(FrameRows) + ", " +
            std::to_string(FrameCellBytes) + "},\n    {{\n";
@@ -202,13 +205,13 @@ std::string RenderSource(const Grid& characters, const Grid& attributes) {
             out += (offset + BytesPerCell) % BytesPerOutputLine == 0 ? "\n" : " ";
         }
     }
-    out += "    }},\n};\n";
+    out += "    }},\n};\n\n}  // namespace content\n";
     return out;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int EmbedFrame(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: embed_frame <frame.txt> <frame_screen.cpp>\n");
         return ExitUsageOrIo;
@@ -241,3 +244,7 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+}  // namespace content
+
+int main(int argc, char** argv) { return content::EmbedFrame(argc, argv); }

@@ -19,6 +19,8 @@
 
 #include "content/document.h"
 
+namespace content {
+
 namespace {
 
 constexpr int ExitMalformed = 1;
@@ -424,7 +426,7 @@ std::optional<std::string> ReadAll(const char* path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int LayOutDocument(int argc, char** argv) {
     const bool check = argc == 4 && std::string_view(argv[1]) == "--check";
     if (argc != 3 && !check) {
         std::fprintf(stderr, "usage: layout_document [--check] <interview.txt> <document.ans>\n");
@@ -471,3 +473,7 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+}  // namespace content
+
+int main(int argc, char** argv) { return content::LayOutDocument(argc, argv); }

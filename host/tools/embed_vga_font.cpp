@@ -21,6 +21,8 @@
 
 #include "pc/code_page_437.h"
 
+namespace host {
+
 namespace {
 
 constexpr int ExitUncovered = 1;
@@ -163,7 +165,7 @@ std::optional<Bitmap> FindPicture(const std::vector<Font>& fonts, char32_t cp) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int EmbedVgaFont(int argc, char** argv) {
     if (argc < 3) {
         std::fputs("usage: embed_vga_font <vga_font_glyphs.h> <font.psf> [<font.psf> ...]\n", stderr);
         return ExitUsageOrIo;
@@ -175,11 +177,11 @@ int main(int argc, char** argv) {
             return ExitUsageOrIo;
         }
     }
-    std::array<Bitmap, CodePage437Size> glyphs{};
+    std::array<Bitmap, pc::CodePage437Size> glyphs{};
     std::string uncovered;
-    for (int code = 0; code < CodePage437Size; ++code) {
+    for (int code = 0; code < pc::CodePage437Size; ++code) {
         if (code == NullByte || code == NoBreakSpaceByte) continue;
-        if (const auto picture = FindPicture(fonts, CodePage437Glyphs[code])) {
+        if (const auto picture = FindPicture(fonts, pc::CodePage437Glyphs[code])) {
             glyphs[code] = *picture;
         } else {
             char name[8];
@@ -199,7 +201,7 @@ int main(int argc, char** argv) {
            "namespace host {\n\n"
            "// One 8x16 bitmap per code page 437 byte; bit 7 of a row is the glyph's leftmost pixel.\n"
            "inline constexpr std::array<std::array<std::uint8_t, 16>, 256> FontGlyphs = {{\n";
-    for (int code = 0; code < CodePage437Size; ++code) {
+    for (int code = 0; code < pc::CodePage437Size; ++code) {
         char line[160];
         int used = std::snprintf(line, sizeof line, "    {{");
         for (int row = 0; row < GlyphHeight; ++row)
@@ -218,3 +220,7 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+}  // namespace host
+
+int main(int argc, char** argv) { return host::EmbedVgaFont(argc, argv); }

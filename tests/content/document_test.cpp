@@ -16,6 +16,10 @@
 #include "content/document.h"
 
 namespace {
+using namespace content;
+}  // namespace
+
+namespace {
 
 using namespace std::string_view_literals;
 

@@ -12,6 +12,10 @@
 #include "content/frame.h"
 
 namespace {
+using namespace content;
+}  // namespace
+
+namespace {
 
 constexpr std::uint8_t DarkGrey = 0x08;
 constexpr std::uint8_t LightGrey = 0x07;

@@ -29,6 +29,10 @@
 #include "pc/machine.h"
 
 namespace {
+using namespace pc;
+}  // namespace
+
+namespace {
 
 constexpr std::size_t HeaderBytes = 4;  // geometry, start column, start row, split point
 constexpr int CellBytes = 2;

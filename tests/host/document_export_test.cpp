@@ -24,6 +24,8 @@
 
 namespace {
 
+using namespace pc;
+using namespace host;
 using host::ExportDocument;
 using host::ExportRow;
 using host::ExportStyle;

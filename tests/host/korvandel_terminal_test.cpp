@@ -27,6 +27,11 @@
 #include "pc/machine.h"
 #include "pc/vga.h"
 
+namespace {
+using namespace pc;
+using namespace host;
+}  // namespace
+
 namespace fs = std::filesystem;
 
 namespace {

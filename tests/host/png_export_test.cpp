@@ -18,6 +18,11 @@
 #include "pc/keyboard_layout.h"
 #include "pc/vga.h"
 
+namespace {
+using namespace pc;
+using namespace host;
+}  // namespace
+
 namespace fs = std::filesystem;
 
 namespace {

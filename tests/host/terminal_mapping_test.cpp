@@ -16,6 +16,11 @@
 #include "pc/vga.h"
 
 namespace {
+using namespace pc;
+using namespace host;
+}  // namespace
+
+namespace {
 
 constexpr int PcColours = 16;
 constexpr std::uint8_t TextMode = 3;

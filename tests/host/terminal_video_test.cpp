@@ -12,6 +12,11 @@
 #include "pc/vga.h"
 
 namespace {
+using namespace pc;
+using namespace host;
+}  // namespace
+
+namespace {
 
 using host::CellVideo;
 using host::ChooseCellVideo;
@@ -36,7 +41,7 @@ Rgb ColourOfIndex(int index) {
 Rgb RgbOfNumber(int number, ColourDepth depth) {
     // A direct-colour terminal reads the numbers below 8 as ANSI colours.
     if (depth == ColourDepth::Direct && number < AnsiBaseColours) return AnsiReference[number];
-    if (depth == ColourDepth::Palette16 || number < AnsiColours) return AnsiReference[number];
+    if (depth == ColourDepth::Palette16 || number < TerminalAnsiColours) return AnsiReference[number];
     if (depth == ColourDepth::Direct) return {static_cast<std::uint8_t>(number >> 16),
                                               static_cast<std::uint8_t>(number >> 8 & 0xFF),
                                               static_cast<std::uint8_t>(number & 0xFF)};

@@ -12,6 +12,11 @@
 #include "pc/vga.h"
 
 namespace {
+using namespace pc;
+using namespace host;
+}  // namespace
+
+namespace {
 
 using host::BlinkPhase;
 using host::CursorShape;

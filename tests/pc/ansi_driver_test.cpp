@@ -12,6 +12,10 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 
+namespace {
+using namespace pc;
+}  // namespace
+
 // Literal pieces; macros so they join other literals without a hex escape
 // swallowing the next character ("\x1bA" would be one byte).
 #define ESC "\x1b"

@@ -8,6 +8,10 @@
 #include "pc/code_page_437.h"
 
 namespace {
+using namespace pc;
+}  // namespace
+
+namespace {
 
 // Every byte but 00h has a picture of its own, so a picture names its byte.
 TEST(CodePage437, EveryByteButNulRoundTrips) {

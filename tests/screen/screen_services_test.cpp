@@ -4,6 +4,11 @@
 #include "pc/keyboard_layout.h"
 #include "services_fixture.h"
 
+namespace {
+using namespace pc;
+using namespace screen;
+}  // namespace
+
 using ScreenServicesTest = ServicesTest;
 
 TEST_F(ScreenServicesTest, StartUpRecordsModeAndAttribute) {

@@ -14,6 +14,11 @@
 #include "screen/screen_services.h"
 #include "screen/text_channel.h"
 
+namespace {
+using namespace pc;
+using namespace screen;
+}  // namespace
+
 struct NothingToType {};
 
 inline std::deque<std::uint16_t> KeysToType;

@@ -11,6 +11,12 @@
 #include "viewer/viewer.h"
 
 namespace {
+using namespace pc;
+using namespace viewer;
+using namespace host;
+}  // namespace
+
+namespace {
 
 // A start screen whose every byte tells where it came from.
 std::vector<std::uint8_t> PatternScreen() {

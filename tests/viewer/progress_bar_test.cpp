@@ -9,6 +9,12 @@
 #include "viewer/viewer.h"
 
 namespace {
+using namespace pc;
+using namespace screen;
+using namespace viewer;
+}  // namespace
+
+namespace {
 
 class ProgressBarTest : public ::testing::Test {
 protected:

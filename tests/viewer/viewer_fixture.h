@@ -11,6 +11,14 @@
 #include "host/sim_session.h"
 #include "viewer/viewer.h"
 
+namespace {
+using namespace pc;
+using namespace screen;
+using namespace viewer;
+using namespace host;
+using namespace content;
+}  // namespace
+
 inline SimRun RunKeys(const std::string& keys, StartState start = {}) {
     SimSetup setup;
     setup.start = std::move(start);
