@@ -1,11 +1,19 @@
 # make run: build and start korvandel in this terminal.
 # make test: build and run every test.
+# make web: build the web page (build-web/site); make serve-web: serve it on localhost.
+# make test-web: the page's tests in headless Chromium.
 BUILD ?= build
 CMAKE_FLAGS ?=
 QUICK ?= 0
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test bench deps clean
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8080
+# Debian's emscripten runs on the system's Python and finds its JavaScript
+# modules under /usr/share/nodejs whichever Node.js runs it.
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
+
+.PHONY: all run test bench deps clean web serve-web test-web
 
 all: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -25,5 +33,16 @@ test: all
 bench: all
 	@QUICK=$(QUICK) ./bench/run-benchmarks $(BUILD)
 
+# The page takes the document, the frame and the font from the native build.
+web: all
+	@./tools/ensure-deps --web
+	@$(EMSCRIPTEN_ENV) emcmake cmake -S host/web -B $(WEB_BUILD) -DKORVANDEL_NATIVE_BUILD=$(abspath $(BUILD)) >/dev/null
+	@$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "the page is in $(WEB_BUILD)/site"
+
+serve-web: web
+	@echo "korvandel on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
+	@cd $(WEB_BUILD)/site && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD)
