@@ -28,7 +28,7 @@ const char* const Usage =
     "                     [--keys \"K K ...\"] [--frames FILE] [--pages FILE] [--stdout FILE]\n"
     "                     [--export FILE] [--export-plain FILE]\n"
     "                     [--redirect] [--fail-write N[:ERROR]] [--memory BYTES]\n"
-    "       korvandel-sim --version\n"
+    "       korvandel-sim --help | --version\n"
     "keys: Esc Up Down Left Right PgUp PgDn Home End Enter CtrlBreak CtrlC, or one printable\n"
     "character; K@N arrives just before the Nth keyboard status check (K@0: typed at start)\n";
 
@@ -61,6 +61,10 @@ int RunSimulator(int argc, char** argv) {
     if (!options) {
         std::fputs(Usage, stderr);
         return UsageStatus;
+    }
+    if (options->showHelp) {
+        std::fputs(Usage, stdout);
+        return 0;
     }
     if (options->showVersion) {
         std::puts("korvandel-sim " KORVANDEL_VERSION);

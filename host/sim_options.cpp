@@ -47,8 +47,8 @@ std::optional<SimOptions> ParseSimOptions(std::span<const std::string> arguments
             start.standardOutput = pc::HandleTarget::File;
             continue;
         }
-        if (option == "--version") {
-            options.showVersion = true;
+        if (option == "--version" || option == "--help") {
+            (option == "--help" ? options.showHelp : options.showVersion) = true;
             continue;
         }
         if (i + 1 == arguments.size()) return std::nullopt;

@@ -20,7 +20,8 @@ struct SimOptions {
     std::string screenPath;  // --screen: the caller reads it into setup.start.screen
     std::string framesPath, pagesPath, stdoutPath;
     std::string exportPath, plainExportPath;
-    bool showVersion = false;  // --version: print it instead of a run  // the document as text, coloured and plain
+    bool showVersion = false;  // --version: print it instead of a run
+    bool showHelp = false;     // --help: the usage, on standard output  // the document as text, coloured and plain
 };
 
 // The arguments after the program's name. Nullopt when an option is unknown,
