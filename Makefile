@@ -2,9 +2,12 @@
 # make test: build and run every test.
 # make web: build the web page (build-web/site); make serve-web: serve it on localhost.
 # make test-web: the page's tests in headless Chromium.
+# make install (PREFIX, DESTDIR), make package (a .deb): see the README.
 BUILD ?= build
 CMAKE_FLAGS ?=
 QUICK ?= 0
+PREFIX ?= /usr/local
+ARGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 WEB_BUILD ?= build-web
@@ -13,7 +16,7 @@ WEB_PORT ?= 8080
 # modules under /usr/share/nodejs whichever Node.js runs it.
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
 
-.PHONY: all run test bench deps clean web serve-web test-web
+.PHONY: all run test bench deps clean web serve-web test-web install package
 
 all: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -24,7 +27,7 @@ deps:
 
 # 255 is korvandel's status after Esc, its normal way out.
 run: all
-	@$(BUILD)/host/korvandel; status=$$?; [ $$status -eq 255 ] || exit $$status
+	@$(BUILD)/host/korvandel $(ARGS); status=$$?; [ $$status -eq 255 ] || exit $$status
 
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -43,6 +46,14 @@ web: all
 serve-web: web
 	@echo "korvandel on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
 	@cd $(WEB_BUILD)/site && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# make install PREFIX=/usr DESTDIR=/tmp/stage: the programs, manual pages and documents.
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# make package: korvandel_VERSION_ARCH.deb in $(BUILD).
+package: all
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(WEB_BUILD)
