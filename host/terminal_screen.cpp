@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/colour_hints.h"
+#include "host/terminal_description.h"
 #include "host/terminal_colour.h"
 #include "host/terminal_glyphs.h"
 #include "host/terminal_notice.h"
@@ -243,6 +245,19 @@ const char* TerminalType() {
     return type != nullptr ? type : "";
 }
 
+// With COLORTERM=truecolor or 24bit, the direct-colour twin of a colour
+// terminal's type; empty for TERM as it is (no hint, no colours, already
+// direct, or no twin).
+std::string DirectColourType() {
+    const char* colorterm = std::getenv("COLORTERM");
+    if (colorterm == nullptr || !host::HintsDirectColour(colorterm)) return {};
+    const int colours = host::DescribedColours(TerminalType());
+    if (colours == 0 || colours >= DirectColourCount) return {};
+    for (const std::string& twin : host::DirectTwinCandidates(TerminalType()))
+        if (host::DescribedColours(twin.c_str()) >= DirectColourCount) return twin;
+    return {};
+}
+
 // Places the screen for the terminal's size; everything is drawn afresh.
 void Layout() {
     Terminal.fits = LINES >= ScreenRows && COLS >= ScreenColumns;
@@ -262,7 +277,8 @@ void Layout() {
 bool StartTerminalScreen(std::string& error) {
     Terminal = TerminalState{};
     Terminal.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    Terminal.screen = newterm(nullptr, stdout, stdin);
+    const std::string type = DirectColourType();
+    Terminal.screen = newterm(type.empty() ? nullptr : type.c_str(), stdout, stdin);
     if (Terminal.screen == nullptr) {
         error = "cannot drive a terminal of type \"" + std::string(TerminalType()) + "\"";
         return false;

@@ -179,6 +179,7 @@ class Pane {
         socket_ = "korvandel-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
         std::ofstream script(scratch_.path / "pane.sh");
         script << "export TERM=" << options.terminalType << " LC_ALL=" << options.locale << "\n";
+        script << "unset COLORTERM\n";  // as a prelude may set it; never the test runner's
         if (!options.terminfo.empty()) script << "export TERMINFO=" << Quote(options.terminfo) << "\n";
         script << "cd " << Quote(scratch_.path.string()) << "\n"
                << "stty -a > modes-before\n"
@@ -601,6 +602,7 @@ struct ColourCase {
     const char* name;
     const char* terminalType;  // empty: the pane's usual 256-colour type
     ColourDepth depth;
+    const char* colorterm = "";  // COLORTERM, when set
 };
 
 // Terminal descriptions of our own on top of the 256-colour one: 16 colours,
@@ -633,6 +635,7 @@ TEST_P(TerminalColours, EveryCellShowsItsAttributesColours) {
     PaneOptions options;
     if (*GetParam().terminalType != 0) options.terminalType = GetParam().terminalType;
     options.terminfo = CompileTerminfo(terminfo.path);
+    if (*GetParam().colorterm != 0) options.prelude = std::string("export COLORTERM=") + GetParam().colorterm;
     Pane pane(options);
     ASSERT_TRUE(pane.WaitForScreen(SimScreen("")));
 
@@ -680,7 +683,15 @@ INSTANTIATE_TEST_SUITE_P(Depths, TerminalColours,
                                            ColourCase{"Direct", "korvandel-direct", ColourDepth::Direct},
                                            ColourCase{"Palette16", "korvandel-16color", ColourDepth::Palette16},
                                            ColourCase{"Palette8", "xterm", ColourDepth::Palette8},
-                                           ColourCase{"Monochrome", "vt100", ColourDepth::Monochrome}),
+                                           ColourCase{"Monochrome", "vt100", ColourDepth::Monochrome},
+                                           // COLORTERM's hint: the direct-colour twin of the type drives it.
+                                           ColourCase{"TruecolorHint", "", ColourDepth::Direct, "truecolor"},
+                                           ColourCase{"Hint24bit", "", ColourDepth::Direct, "24bit"},
+                                           ColourCase{"TruecolorHintOn16", "korvandel-16color", ColourDepth::Direct,
+                                                      "truecolor"},
+                                           ColourCase{"OtherHint", "", ColourDepth::Palette256, "yes"},
+                                           ColourCase{"HintWithoutColours", "xterm-mono", ColourDepth::Monochrome,
+                                                      "truecolor"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- A locale without UTF-8 ------------------------------------------------
