@@ -90,7 +90,7 @@ void RestartPacing() {
 }
 
 void SleepUntilKey() {
-    while (QueuedKeystrokes() == 0) WaitForPageKey();
+    while (pc::QueuedKeystrokes() == 0) WaitForPageKey();
 }
 
 void OnKeyRead() { TellPageState(Waiting, 0); }
@@ -151,11 +151,11 @@ EMSCRIPTEN_KEEPALIVE int TypePageKey() {
     KeyBuffer.back() = 0;
     const std::string_view typed(KeyBuffer.data());
     std::optional<std::uint16_t> keystroke;
-    for (const KeySequence& sequence : KeySequences)
-        if (typed == sequence.bytes) keystroke = Keystroke(sequence.scan, 0);
-    if (!keystroke && typed.size() == 1) keystroke = KeystrokeOfByte(static_cast<unsigned char>(typed[0]) & SevenBitMask);
+    for (const host::KeySequence& sequence : host::KeySequences)
+        if (typed == sequence.bytes) keystroke = pc::Keystroke(sequence.scan, 0);
+    if (!keystroke && typed.size() == 1) keystroke = host::KeystrokeOfByte(static_cast<unsigned char>(typed[0]) & SevenBitMask);
     if (!keystroke) return 0;
-    TypeKeystroke(*keystroke);  // after the program has ended, it only starts it again
+    pc::TypeKeystroke(*keystroke);  // after the program has ended, it only starts it again
     return 1;
 }
 
@@ -164,10 +164,10 @@ EMSCRIPTEN_KEEPALIVE int TypePageKey() {
 // until a blink changes the picture (0: nothing blinks).
 EMSCRIPTEN_KEEPALIVE int DrawPageScreen() {
     ShownScreen now;
-    for (int i = 0; i < host::TextScreenBytes; ++i) now.cells[i] = VideoByte(ColourSegment, static_cast<std::uint16_t>(i));
-    now.colours = host::TextColoursOf(Pc.vga);
-    now.blinkEnabled = Pc.vga.blinkEnabled;
-    now.cursor = host::CursorOf(Pc.bios);
+    for (int i = 0; i < host::TextScreenBytes; ++i) now.cells[i] = pc::VideoByte(pc::ColourSegment, static_cast<std::uint16_t>(i));
+    now.colours = host::TextColoursOf(pc::Pc.vga);
+    now.blinkEnabled = pc::Pc.vga.blinkEnabled;
+    now.cursor = host::CursorOf(pc::Pc.bios);
     const double page = PageMilliseconds();
     now.phase = PhaseAt(page);
     const bool textBlinks = HasBlinkingText(now);
@@ -206,18 +206,18 @@ EMSCRIPTEN_KEEPALIVE char* PageKeyBuffer() { return KeyBuffer.data(); }
 int main() {
     const pc::MachineProfile profile = PageProfile();
     for (;;) {
-        StartState start;
+        pc::StartState start;
         start.profile = profile;
-        Pc.hooks = {OnKeyRead, OnKeyboardIdle, OnKeyStatus};
-        ResetMachine(start);
+        pc::Pc.hooks = {OnKeyRead, OnKeyboardIdle, OnKeyStatus};
+        pc::ResetMachine(start);
         TellPageState(Starting, 0);
         RestartPacing();
-        const ExecResult result = Int21Exec(KorvandelProgram);
-        Pc.hooks = {};
+        const pc::ExecResult result = pc::Int21Exec(viewer::KorvandelProgram);
+        pc::Pc.hooks = {};
         AskForRedraw();
-        TellPageState(Ended, result.started ? result.status : NotStartedStatus);
-        FlushKeyboard();
+        TellPageState(Ended, result.started ? result.status : pc::NotStartedStatus);
+        pc::FlushKeyboard();
         SleepUntilKey();
-        FlushKeyboard();
+        pc::FlushKeyboard();
     }
 }
