@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "host/colour_hints.h"
@@ -19,6 +18,7 @@
 #include "host/terminal_colour.h"
 #include "host/terminal_glyphs.h"
 #include "host/terminal_notice.h"
+#include "host/terminal_painter.h"
 #include "host/terminal_video.h"
 #include "pc/bios_video.h"
 #include "pc/code_page_437.h"
@@ -34,11 +34,11 @@ namespace {
 constexpr int ScreenColumns = 80;
 constexpr int ScreenRows = 25;
 
-// Pairs 1 and 2 are the front end's own; the cells' pairs are handed out
-// from 3 on as colour combinations appear.
+// Curses draws only around the screen and the notice, in pairs 1 and 2;
+// the painter sends the cells' colours itself.
 constexpr int SurroundPair = 1;
 constexpr int NoticePair = 2;
-constexpr int FirstCellPair = 3;
+constexpr int PairsNeeded = 3;
 
 constexpr int DirectColourCount = 1 << 24;
 constexpr int ColoursOf256 = 256;
@@ -61,12 +61,6 @@ constexpr int CellBytes = 2;
 constexpr std::uint8_t NulCharacter = 0x00;
 constexpr std::uint8_t NoBreakSpaceCharacter = 0xFF;
 
-struct CellLook {
-    std::uint8_t character = 0;
-    attr_t attributes = 0;
-    int pair = 0;
-    bool operator==(const CellLook&) const = default;
-};
 
 struct TerminalState {
     SCREEN* screen = nullptr;
@@ -75,8 +69,7 @@ struct TerminalState {
     bool fits = false;
     int top = 0;
     int left = 0;
-    // What the terminal shows now, so that unchanged cells are not touched.
-    std::array<std::array<CellLook, ScreenColumns>, ScreenRows> shown{};
+    // False: the terminal is cleared and every cell painted afresh.
     bool shownValid = false;
     int cursorVisibility = -1;
     // The colour indices' DAC colours and what each combination is sent as
@@ -84,38 +77,17 @@ struct TerminalState {
     std::array<Rgb, ColourIndices> rgbOfIndex{};
     std::array<std::array<std::array<host::CellVideo, ColourIndices>, ColourIndices>, 2> videoOf{};
     bool coloursValid = false;
-    std::unordered_map<std::int64_t, int> pairOf;  // foreground, background -> pair
-    int nextPair = FirstCellPair;
-    bool pairsExhausted = false;
 };
 
 TerminalState Terminal;
-
-std::int64_t PairKey(int foreground, int background) {
-    return std::int64_t{foreground} << 32 | static_cast<std::uint32_t>(background);
-}
 
 int DefinePair(int pair, int foreground, int background) {
     init_extended_pair(pair, foreground, background);
     return pair;
 }
 
-// A pair for the combination, defined when first seen. When the terminal has
-// no pair left, the draw is started over with fresh pairs (see DrawCells).
-int PairFor(int foreground, int background) {
-    const std::int64_t key = PairKey(foreground, background);
-    if (const auto found = Terminal.pairOf.find(key); found != Terminal.pairOf.end()) return found->second;
-    if (Terminal.nextPair >= COLOR_PAIRS) {
-        Terminal.pairsExhausted = true;
-        return 0;
-    }
-    const int pair = DefinePair(Terminal.nextPair++, foreground, background);
-    Terminal.pairOf.emplace(key, pair);
-    return pair;
-}
-
 ColourDepth DetectColourDepth() {
-    if (!has_colors() || start_color() == ERR || COLOR_PAIRS <= FirstCellPair) return ColourDepth::Monochrome;
+    if (!has_colors() || start_color() == ERR || COLOR_PAIRS < PairsNeeded) return ColourDepth::Monochrome;
     if (COLORS >= DirectColourCount) return ColourDepth::Direct;
     if (COLORS >= ColoursOf256) return ColourDepth::Palette256;
     if (COLORS >= ColoursOf16) return ColourDepth::Palette16;
@@ -140,17 +112,22 @@ bool IsBlank(std::uint8_t character) {
     return character == NulCharacter || character == ' ' || character == NoBreakSpaceCharacter;
 }
 
-CellLook LookOf(std::uint8_t character, std::uint8_t attribute) {
+wchar_t GlyphOf(std::uint8_t character);
+
+PaintedCell LookOf(std::uint8_t character, std::uint8_t attribute) {
     const AttributeColours colours = SplitAttribute(attribute, pc::Pc.vga.blinkEnabled);
     const host::CellVideo& video = Terminal.videoOf[IsBlank(character)][colours.foreground][colours.background];
-    CellLook look{character, 0, 0};
+    PaintedCell look{static_cast<std::uint32_t>(GlyphOf(character)), 0, -1, -1};
     if (colours.blink) look.attributes |= A_BLINK;
     if (video.bold) look.attributes |= A_BOLD;
     if (video.dim) look.attributes |= A_DIM;
     if (video.underline) look.attributes |= A_UNDERLINE;
     if (video.reverse) look.attributes |= A_REVERSE;
     if (!Terminal.unicode && FallbackGlyphs[character].lineDrawing) look.attributes |= A_ALTCHARSET;
-    if (Terminal.depth != ColourDepth::Monochrome) look.pair = PairFor(video.foreground, video.background);
+    if (Terminal.depth != ColourDepth::Monochrome) {
+        look.foreground = video.foreground;
+        look.background = video.background;
+    }
     return look;
 }
 
@@ -161,40 +138,33 @@ wchar_t GlyphOf(std::uint8_t character) {
     return static_cast<wchar_t>(pc::CodePage437Glyphs[character]);
 }
 
-void PutCell(int row, int column, const CellLook& look) {
-    const wchar_t text[] = {GlyphOf(look.character), L'\0'};
-    int pair = look.pair;
-    cchar_t cell;
-    setcchar(&cell, text, look.attributes, 0, &pair);
-    mvwadd_wch(stdscr, Terminal.top + row, Terminal.left + column, &cell);
-}
-
-void DrawPass() {
+PaintedScreen WantedCells() {
+    PaintedScreen wanted;
     const std::uint16_t segment = pc::ScreenSegment();
     for (int row = 0; row < ScreenRows; ++row)
         for (int column = 0; column < ScreenColumns; ++column) {
             const auto offset = static_cast<std::uint16_t>((row * ScreenColumns + column) * CellBytes);
-            const CellLook look =
+            wanted[row][column] =
                 LookOf(pc::VideoByte(segment, offset), pc::VideoByte(segment, static_cast<std::uint16_t>(offset + 1)));
-            CellLook& shown = Terminal.shown[row][column];
-            if (Terminal.shownValid && look == shown) continue;
-            PutCell(row, column, look);
-            shown = look;
         }
-    Terminal.shownValid = true;
+    return wanted;
 }
 
-void DrawCells() {
-    Terminal.pairsExhausted = false;
-    DrawPass();
-    if (!Terminal.pairsExhausted) return;
-    // Out of pairs: colours from earlier screens hold them. Start the pairs
-    // over and draw every cell again; a screen needing more pairs than the
-    // terminal has shows the rest in the terminal's default colours.
-    Terminal.pairOf.clear();
-    Terminal.nextPair = FirstCellPair;
-    Terminal.shownValid = false;
-    DrawPass();
+// Curses clears the terminal in the colour around the screen; the painter
+// then knows every cell.
+void ClearForPainting() {
+    SendToTerminal(ResetPenBytes());
+    clearok(curscr, TRUE);
+    werase(stdscr);
+    wnoutrefresh(stdscr);
+    doupdate();
+    PaintedCell blank;
+    if (Terminal.depth != ColourDepth::Monochrome) {
+        blank.foreground = MapColour(SurroundColour, Terminal.depth, true).number;
+        blank.background = MapColour(SurroundColour, Terminal.depth, false).number;
+    }
+    ForgetPainted(Terminal.top, Terminal.left, LINES, COLS, blank);
+    Terminal.shownValid = true;
 }
 
 void SetCursorVisibility(int visibility) {
@@ -203,20 +173,23 @@ void SetCursorVisibility(int visibility) {
     Terminal.cursorVisibility = visibility;
 }
 
+struct CursorPlace {
+    bool shown = false;
+    int row = 0, column = 0;
+};
+
 // The cursor shows where the BIOS keeps it while its shape is on: the off bit
 // clear and a start line not below the end line (the VGA draws nothing then).
-void UpdateCursor() {
+CursorPlace UpdateCursor() {
     const pc::CursorState cursor = pc::Int10GetCursor();
     const bool shaped = (cursor.start & pc::CursorOffBit) == 0 && (cursor.start & ScanLineMask) <= (cursor.end & ScanLineMask);
     const bool onScreen = cursor.column < ScreenColumns && cursor.row < ScreenRows;
     if (shaped && onScreen) {
-        leaveok(stdscr, FALSE);
-        wmove(stdscr, Terminal.top + cursor.row, Terminal.left + cursor.column);
         SetCursorVisibility(CursorNormal);
-    } else {
-        leaveok(stdscr, TRUE);
-        SetCursorVisibility(CursorHidden);
+        return {true, cursor.row, cursor.column};
     }
+    SetCursorVisibility(CursorHidden);
+    return {};
 }
 
 cchar_t BlankIn(int pair) {
@@ -266,6 +239,7 @@ void Layout() {
     Terminal.shownValid = false;
     werase(stdscr);
     if (!Terminal.fits) {
+        SendToTerminal(ResetPenBytes());
         ShowNotice();
         wnoutrefresh(stdscr);
         doupdate();
@@ -310,6 +284,7 @@ bool StartTerminalScreen(std::string& error) {
     idlok(stdscr, TRUE);  // lets curses move rows by scrolling instead of redrawing them
 
     Terminal.depth = DetectColourDepth();
+    StartPainter(Terminal.depth != ColourDepth::Monochrome, Terminal.unicode);
     if (Terminal.depth != ColourDepth::Monochrome) {
         // Pair 0 as the terminal's own colours: curses ends every refresh in
         // pair 0, which otherwise costs an explicit white on black each time.
@@ -327,6 +302,7 @@ bool StartTerminalScreen(std::string& error) {
 
 void StopTerminalScreen() {
     if (Terminal.screen == nullptr) return;
+    SendToTerminal(ResetPenBytes());
     endwin();
     delscreen(Terminal.screen);
     Terminal.screen = nullptr;
@@ -335,10 +311,10 @@ void StopTerminalScreen() {
 void ShowMachineScreen() {
     if (Terminal.screen == nullptr || !Terminal.fits) return;
     UpdateColours();
-    DrawCells();
-    UpdateCursor();
-    wnoutrefresh(stdscr);
-    doupdate();
+    if (!Terminal.shownValid) ClearForPainting();
+    const PaintedScreen wanted = WantedCells();
+    const CursorPlace cursor = UpdateCursor();
+    SendToTerminal(PaintBytes(wanted, cursor.shown, cursor.row, cursor.column));
 }
 
 void FollowTerminalSize() {

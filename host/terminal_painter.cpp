@@ -1,0 +1,389 @@
+#include "host/terminal_painter.h"
+
+#include <poll.h>
+#include <term.h>  // tputs; its capability macros (columns, lines) are not used here
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+namespace host {
+
+namespace {
+
+// Rows moved by scrolling instead of being drawn again: fewer are drawn
+// cheaper than the scroll's own bytes.
+constexpr int MinScrolledRows = 2;
+// Unchanged cells up to this many are written over rather than jumped.
+constexpr int MaxCellsWrittenOver = 8;
+constexpr int PollMilliseconds = 100;
+
+constexpr attr_t ShownAttributes = A_BOLD | A_DIM | A_UNDERLINE | A_BLINK | A_REVERSE | A_ALTCHARSET;
+// What a blank cell shows besides its background.
+constexpr attr_t BlankAttributes = A_UNDERLINE | A_REVERSE;
+
+struct Strings {
+    const char* cursorAddress = nullptr;  // cup
+    const char* columnAddress = nullptr;  // hpa
+    const char* parmRight = nullptr;      // cuf
+    const char* carriageReturn = nullptr;
+    const char* scrollRegion = nullptr;  // csr
+    const char* scrollForward = nullptr;  // ind
+    const char* parmIndex = nullptr;      // indn
+    const char* scrollReverse = nullptr;  // ri
+    const char* parmReverse = nullptr;    // rin
+    const char* normal = nullptr;         // sgr0
+    const char* bold = nullptr;
+    const char* dim = nullptr;
+    const char* underline = nullptr;
+    const char* blink = nullptr;
+    const char* reverse = nullptr;
+    const char* lineDrawingOn = nullptr;   // smacs
+    const char* lineDrawingOff = nullptr;  // rmacs
+    const char* foreground = nullptr;      // setaf
+    const char* background = nullptr;      // setab
+    bool backgroundErase = false;          // bce: scrolled-in rows take the pen's background
+    bool wrapsAtLastColumn = false;        // am without xenl: the last cell of the last row scrolls
+};
+
+struct Pen {
+    attr_t attributes = 0;
+    int foreground = -1;
+    int background = -1;
+    bool operator==(const Pen&) const = default;
+};
+
+struct PainterState {
+    Strings strings;
+    bool colours = false;
+    bool unicode = false;
+    int top = 0, left = 0, terminalRows = 0, terminalColumns = 0;
+    PaintedScreen shown{};
+    std::array<std::array<bool, PaintedColumns>, PaintedRows> known{};
+    PaintedCell blank;
+    Pen pen;
+    bool cursorKnown = false;
+    int cursorRow = 0, cursorColumn = 0;  // the terminal's
+};
+
+PainterState Painter;
+
+const char* String(const char* name) {
+    char* value = tigetstr(name);
+    return value == nullptr || value == reinterpret_cast<char*>(-1) || *value == 0 ? nullptr : value;
+}
+
+bool Flag(const char* name) { return tigetflag(name) > 0; }
+
+// A capability as the terminal takes it: its padding ($<5>) done by tputs.
+std::string* PaddedOut = nullptr;
+
+int AppendPadded(int byte) {
+    *PaddedOut += static_cast<char>(byte);
+    return byte;
+}
+
+std::string Padded(const char* capability) {
+    std::string out;
+    PaddedOut = &out;
+    tputs(capability, 1, AppendPadded);
+    PaddedOut = nullptr;
+    return out;
+}
+
+std::string Format(const char* capability, int first) { return Padded(tiparm(capability, first)); }
+std::string Format(const char* capability, int first, int second) { return Padded(tiparm(capability, first, second)); }
+
+bool IsBlank(const PaintedCell& cell) {
+    return cell.glyph == ' ' && (cell.attributes & (BlankAttributes | A_ALTCHARSET)) == 0;
+}
+
+// Cells that look the same: equal, or blanks on the same background.
+bool SameLook(const PaintedCell& a, const PaintedCell& b) {
+    if (IsBlank(a) && IsBlank(b)) return a.background == b.background;
+    return a == b;
+}
+
+bool RowSame(const PaintedScreen& a, int rowA, const PaintedScreen& b, int rowB) {
+    for (int column = 0; column < PaintedColumns; ++column)
+        if (!Painter.known[rowB][column] || !SameLook(a[rowA][column], b[rowB][column])) return false;
+    return true;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | code >> 6);
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | code >> 12);
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | code >> 18);
+        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+void AppendGlyph(std::string& out, const PaintedCell& cell) {
+    if ((cell.attributes & A_ALTCHARSET) != 0) {
+        // The terminal's own letter for the line-drawing glyph, as curses maps it.
+        const chtype mapped = cell.glyph < 128 ? acs_map[cell.glyph] & A_CHARTEXT : 0;
+        out += static_cast<char>(mapped != 0 ? mapped : cell.glyph);
+    } else if (Painter.unicode) {
+        AppendUtf8(out, cell.glyph);
+    } else {
+        out += static_cast<char>(cell.glyph < 128 ? cell.glyph : '?');
+    }
+}
+
+std::size_t GlyphLength(const PaintedCell& cell) {
+    std::string text;
+    AppendGlyph(text, cell);
+    return text.size();
+}
+
+// The pen a cell needs, from the pen in use: a blank needs only its background.
+Pen PenFor(const PaintedCell& cell) {
+    if (IsBlank(cell) && (Painter.pen.attributes & BlankAttributes) == 0 && Painter.pen.background == cell.background)
+        return Painter.pen;
+    return {cell.attributes & ShownAttributes, Painter.colours ? cell.foreground : -1,
+            Painter.colours ? cell.background : -1};
+}
+
+void AppendIf(std::string& out, const char* capability) {
+    if (capability != nullptr) out += Padded(capability);
+}
+
+void SetPen(std::string& out, const Pen& wanted) {
+    if (wanted == Painter.pen) return;
+    const Strings& s = Painter.strings;
+    const attr_t removed = Painter.pen.attributes & ~wanted.attributes;
+    if ((removed & ~A_ALTCHARSET) != 0 && s.normal != nullptr) {
+        out += Padded(s.normal);  // the only way to turn attributes off; it turns everything off
+        Painter.pen = Pen{};
+    } else if ((removed & A_ALTCHARSET) != 0) {
+        AppendIf(out, s.lineDrawingOff);
+        Painter.pen.attributes &= ~A_ALTCHARSET;
+    }
+    const attr_t added = wanted.attributes & ~Painter.pen.attributes;
+    if ((added & A_BOLD) != 0) AppendIf(out, s.bold);
+    if ((added & A_DIM) != 0) AppendIf(out, s.dim);
+    if ((added & A_UNDERLINE) != 0) AppendIf(out, s.underline);
+    if ((added & A_BLINK) != 0) AppendIf(out, s.blink);
+    if ((added & A_REVERSE) != 0) AppendIf(out, s.reverse);
+    if ((added & A_ALTCHARSET) != 0) AppendIf(out, s.lineDrawingOn);
+    if (wanted.foreground >= 0 && wanted.foreground != Painter.pen.foreground && s.foreground != nullptr)
+        out += Format(s.foreground, wanted.foreground);
+    if (wanted.background >= 0 && wanted.background != Painter.pen.background && s.background != nullptr)
+        out += Format(s.background, wanted.background);
+    Painter.pen = wanted;
+}
+
+// Unchanged cells between the cursor and `column` that can be written over
+// in the pen in use; their bytes, or nothing when they cannot.
+std::optional<std::size_t> WriteOverBytes(int row, int column) {
+    const int from = Painter.cursorColumn - Painter.left;
+    if (from < 0 || column - from > MaxCellsWrittenOver) return std::nullopt;
+    std::size_t bytes = 0;
+    for (int cell = from; cell < column; ++cell) {
+        const PaintedCell& shown = Painter.shown[row][cell];
+        if (!Painter.known[row][cell] || !(PenFor(shown) == Painter.pen)) return std::nullopt;
+        bytes += GlyphLength(shown);
+    }
+    return bytes;
+}
+
+void MoveTo(std::string& out, int row, int column) {
+    const int terminalRow = Painter.top + row, terminalColumn = Painter.left + column;
+    if (Painter.cursorKnown && Painter.cursorRow == terminalRow && Painter.cursorColumn == terminalColumn) return;
+    const Strings& s = Painter.strings;
+    std::string best = Format(s.cursorAddress, terminalRow, terminalColumn);
+    const auto consider = [&best](std::string candidate) {
+        if (candidate.size() < best.size()) best = std::move(candidate);
+    };
+    bool writeOver = false;
+    if (Painter.cursorKnown && Painter.cursorRow == terminalRow) {
+        if (s.columnAddress != nullptr) consider(Format(s.columnAddress, terminalColumn));
+        if (terminalColumn == 0 && s.carriageReturn != nullptr) consider(Padded(s.carriageReturn));
+        if (terminalColumn > Painter.cursorColumn) {
+            if (s.parmRight != nullptr) consider(Format(s.parmRight, terminalColumn - Painter.cursorColumn));
+            if (const auto bytes = WriteOverBytes(row, column); bytes && *bytes < best.size()) writeOver = true;
+        }
+    }
+    if (writeOver) {
+        for (int cell = Painter.cursorColumn - Painter.left; cell < column; ++cell)
+            AppendGlyph(out, Painter.shown[row][cell]);
+    } else {
+        out += best;
+    }
+    Painter.cursorKnown = true;
+    Painter.cursorRow = terminalRow;
+    Painter.cursorColumn = terminalColumn;
+}
+
+struct Scroll {
+    int top = 0, bottom = 0, rows = 0;  // rows > 0: up (content moves up), < 0: down
+    int gain = 0;
+};
+
+// The scroll that brings most rows into place: for each distance, the runs
+// of rows that it would bring from where they are shown.
+std::optional<Scroll> FindScroll(const PaintedScreen& wanted) {
+    std::optional<Scroll> best;
+    for (int distance = -(PaintedRows - MinScrolledRows); distance <= PaintedRows - MinScrolledRows; ++distance) {
+        if (distance == 0) continue;
+        int runStart = -1, gain = 0;
+        for (int row = 0; row <= PaintedRows; ++row) {
+            const int from = row + distance;
+            const bool lands = row < PaintedRows && from >= 0 && from < PaintedRows && RowSame(wanted, row, Painter.shown, from);
+            if (lands) {
+                if (runStart < 0) runStart = row, gain = 0;
+                if (!RowSame(wanted, row, Painter.shown, row)) ++gain;
+                continue;
+            }
+            if (runStart >= 0 && gain >= MinScrolledRows && (!best || gain > best->gain)) {
+                const int last = row - 1;
+                best = Scroll{distance > 0 ? runStart : runStart + distance, distance > 0 ? last + distance : last, distance,
+                              gain};
+            }
+            runStart = -1;
+        }
+    }
+    return best;
+}
+
+void ApplyScroll(std::string& out, const Scroll& scroll) {
+    const Strings& s = Painter.strings;
+    // The rows scrolled in take the pen's background where the terminal
+    // erases in it, the terminal's own where not: then around the screen
+    // too, which only a screen filling the terminal can allow.
+    const bool surround = Painter.left > 0 || Painter.terminalColumns > PaintedColumns;
+    if (!s.backgroundErase && surround) return;
+    if (s.backgroundErase) SetPen(out, PenFor(Painter.blank));
+    out += Format(s.scrollRegion, Painter.top + scroll.top, Painter.top + scroll.bottom);
+    Painter.cursorKnown = false;
+    const int count = scroll.rows > 0 ? scroll.rows : -scroll.rows;
+    if (scroll.rows > 0) {
+        MoveTo(out, scroll.bottom, 0);
+        if (count > 1 && s.parmIndex != nullptr)
+            out += Format(s.parmIndex, count);
+        else
+            for (int i = 0; i < count; ++i) out += Padded(s.scrollForward);
+    } else {
+        MoveTo(out, scroll.top, 0);
+        if (count > 1 && s.parmReverse != nullptr)
+            out += Format(s.parmReverse, count);
+        else
+            for (int i = 0; i < count; ++i) out += Padded(s.scrollReverse);
+    }
+    out += Format(s.scrollRegion, 0, Painter.terminalRows - 1);
+    Painter.cursorKnown = false;
+    const PaintedScreen before = Painter.shown;
+    const auto knownBefore = Painter.known;
+    for (int row = scroll.top; row <= scroll.bottom; ++row) {
+        const int from = row + scroll.rows;
+        const bool moved = from >= scroll.top && from <= scroll.bottom;
+        for (int column = 0; column < PaintedColumns; ++column) {
+            Painter.shown[row][column] = moved ? before[from][column] : Painter.blank;
+            Painter.known[row][column] = moved ? knownBefore[from][column] : s.backgroundErase;
+        }
+    }
+}
+
+}  // namespace
+
+void StartPainter(bool colours, bool unicode) {
+    Painter = PainterState{};
+    Strings& s = Painter.strings;
+    s.cursorAddress = String("cup");
+    s.columnAddress = String("hpa");
+    s.parmRight = String("cuf");
+    s.carriageReturn = String("cr");
+    s.scrollRegion = String("csr");
+    s.scrollForward = String("ind");
+    s.parmIndex = String("indn");
+    s.scrollReverse = String("ri");
+    s.parmReverse = String("rin");
+    s.normal = String("sgr0");
+    s.bold = String("bold");
+    s.dim = String("dim");
+    s.underline = String("smul");
+    s.blink = String("blink");
+    s.reverse = String("rev");
+    s.lineDrawingOn = String("smacs");
+    s.lineDrawingOff = String("rmacs");
+    s.foreground = String("setaf");
+    s.background = String("setab");
+    s.backgroundErase = Flag("bce");
+    s.wrapsAtLastColumn = Flag("am") && !Flag("xenl");
+    // Scrolling needs the region and both directions.
+    if (s.scrollForward == nullptr || s.scrollReverse == nullptr) s.scrollRegion = nullptr;
+    Painter.colours = colours && s.foreground != nullptr && s.background != nullptr;
+    Painter.unicode = unicode;
+}
+
+void ForgetPainted(int top, int left, int terminalRows, int terminalColumns, const PaintedCell& blank) {
+    Painter.top = top;
+    Painter.left = left;
+    Painter.terminalRows = terminalRows;
+    Painter.terminalColumns = terminalColumns;
+    Painter.blank = blank;
+    for (auto& row : Painter.shown) row.fill(blank);
+    for (auto& row : Painter.known) row.fill(true);
+    Painter.pen = Pen{};
+    Painter.cursorKnown = false;
+}
+
+std::string PaintBytes(const PaintedScreen& wanted, bool placeCursor, int cursorRow, int cursorColumn) {
+    std::string out;
+    if (Painter.strings.scrollRegion != nullptr)
+        if (const auto scroll = FindScroll(wanted)) ApplyScroll(out, *scroll);
+    for (int row = 0; row < PaintedRows; ++row)
+        for (int column = 0; column < PaintedColumns; ++column) {
+            const PaintedCell& cell = wanted[row][column];
+            if (Painter.known[row][column] && SameLook(Painter.shown[row][column], cell)) continue;
+            // Writing the terminal's last cell would scroll it on such a terminal.
+            const bool lastCell = Painter.top + row == Painter.terminalRows - 1 && Painter.left + column == Painter.terminalColumns - 1;
+            if (lastCell && Painter.strings.wrapsAtLastColumn) continue;
+            MoveTo(out, row, column);
+            SetPen(out, PenFor(cell));
+            AppendGlyph(out, cell);
+            Painter.shown[row][column] = cell;
+            Painter.known[row][column] = true;
+            // At the last column the cursor waits to wrap, differently on each terminal.
+            if (++Painter.cursorColumn >= Painter.terminalColumns) Painter.cursorKnown = false;
+        }
+    if (placeCursor) MoveTo(out, cursorRow, cursorColumn);
+    return out;
+}
+
+std::string ResetPenBytes() {
+    std::string out;
+    if (!(Painter.pen == Pen{}) && Painter.strings.normal != nullptr) out = Padded(Painter.strings.normal);
+    Painter.pen = Pen{};
+    Painter.cursorKnown = false;
+    return out;
+}
+
+void SendToTerminal(const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t written = write(STDOUT_FILENO, bytes.data() + sent, bytes.size() - sent);
+        if (written > 0) {
+            sent += static_cast<std::size_t>(written);
+        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd output{STDOUT_FILENO, POLLOUT, 0};
+            poll(&output, 1, PollMilliseconds);
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return;  // the terminal is gone; the input side notices and ends the run
+        }
+    }
+}
+
+}  // namespace host
