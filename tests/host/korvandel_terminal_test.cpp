@@ -186,8 +186,10 @@ class Pane {
                << "echo shell-before\n"
                << options.prelude << "\n"
                << Quote(Korvandel) << " " << options.redirection << "\n"
-               << "echo $? > status.tmp && mv status.tmp status\n"
+               // The modes are on file before the status is: tests wait for the status, then read them.
+               << "status=$?\n"
                << "stty -a > modes-after\n"
+               << "echo $status > status.tmp && mv status.tmp status\n"
                << "echo shell-after\n"
                << (options.lingers ? "exec sleep 600\n" : "");
         script.close();
