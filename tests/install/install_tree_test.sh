@@ -25,4 +25,9 @@ got=$("$scratch/usr/bin/korvandel" --print --plain </dev/null | sed -n 2p)
 # The page a user's man reads: the compressed file, whole.
 gzip -dc "$scratch/usr/share/man/man1/korvandel.1.gz" | grep -q '^\.Sh EXIT STATUS' ||
   { echo "korvandel.1.gz is not the manual page"; status=1; }
+# A staged install, as make install DESTDIR=... PREFIX=/usr does it: the
+# files under the stage.
+DESTDIR="$scratch/stage" cmake --install "$build" --prefix /usr >/dev/null
+[ -f "$scratch/stage/usr/bin/korvandel" ] && [ -f "$scratch/stage/usr/share/man/man1/korvandel.1.gz" ] ||
+  { echo "DESTDIR: not staged under $scratch/stage/usr"; status=1; }
 exit $status
