@@ -3,6 +3,7 @@
 # make web: build the web page (build-web/site); make serve-web: serve it on localhost.
 # make test-web: the page's tests in headless Chromium.
 # make install (PREFIX, DESTDIR), make package (a .deb): see the README.
+# make fuzz: build a libFuzzer harness with clang and run it (FUZZER, FUZZ_SECONDS).
 BUILD ?= build
 CMAKE_FLAGS ?=
 QUICK ?= 0
@@ -16,7 +17,11 @@ WEB_PORT ?= 8080
 # modules under /usr/share/nodejs whichever Node.js runs it.
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
 
-.PHONY: all run test bench deps clean web serve-web test-web install package
+FUZZ_BUILD ?= build-fuzz
+FUZZER ?= key_decoder_fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: all run test bench fuzz deps clean web serve-web test-web install package
 
 all: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -55,5 +60,13 @@ install: all
 package: all
 	cd $(BUILD) && cpack -G DEB
 
+# Found inputs stay in $(FUZZ_BUILD)/corpus/$(FUZZER); seeds, if any, in tests/fuzz/.
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DKORVANDEL_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZER)
+	@mkdir -p $(FUZZ_BUILD)/corpus/$(FUZZER)
+	$(FUZZ_BUILD)/tests/fuzz/$(FUZZER) -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  $(FUZZ_BUILD)/corpus/$(FUZZER) $(wildcard tests/fuzz/$(FUZZER:_fuzz=_corpus))
+
 clean:
-	rm -rf $(BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD) $(FUZZ_BUILD)

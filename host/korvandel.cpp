@@ -99,7 +99,10 @@ std::string ReportText(const std::vector<std::uint8_t>& bytes) {
 
 // Gives the terminal back however the run is left.
 struct TerminalTaken {
-    ~TerminalTaken() { StopTerminalScreen(); }
+    ~TerminalTaken() {
+        StopKeyInput();
+        StopTerminalScreen();
+    }
 };
 
 int Run(const pc::MachineProfile& profile) {
@@ -109,7 +112,7 @@ int Run(const pc::MachineProfile& profile) {
         return NotATerminalStatus;
     }
     TerminalTaken taken;
-    TeachKeySequences();
+    StartKeyInput();
     pc::Pc.hooks = {OnKeyRead, OnKeyboardIdle, OnKeyStatus};
     pc::StartState start;
     start.profile = profile;

@@ -1,131 +1,123 @@
 #include "host/terminal_input.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
-#include "host/terminal_keys.h"
 #include "host/terminal_signals.h"
 #include "pc/bios_keyboard.h"
-#include "pc/keyboard_layout.h"
 
 namespace host {
 
 namespace {
 
-constexpr int EscByte = 0x1B;
-constexpr int ControlSequenceIntroducer = '[';
-constexpr int SingleShiftThree = 'O';
-constexpr int FinalByteFirst = 0x40;  // a control sequence ends at a byte in 40h..7Eh
-constexpr int FinalByteLast = 0x7E;
+// A read takes this much at a time, and a call at most ReadsPerBatch reads:
+// a flood of input is taken in batches between the screen's refreshes.
+constexpr std::size_t ReadBytes = 256;
+constexpr int ReadsPerBatch = 16;
 
-// Codes curses returns for the sequences we teach it: above every code of
-// its own, the scan code in the low byte.
-constexpr int TaughtKeyBase = 0x1000;
-constexpr int ScanCodes = 0x100;
-
-// Scan codes of extended keys the keyboard layout leaves out.
-constexpr std::uint8_t ScanKeypadCentre = 0x4C;
-constexpr std::uint8_t ScanInsert = 0x52;
-constexpr std::uint8_t ScanDelete = 0x53;
-constexpr std::uint8_t ScanF1 = 0x3B;
-constexpr int FunctionKeys = 10;  // F1..F10 have consecutive scan codes
-
-struct CursesKey {
-    int code;
-    std::uint16_t keystroke;
+struct KeyInput {
+    KeyDecoder decoder;
+    int fd = STDIN_FILENO;
+    bool ownFd = false;
+    std::vector<KeyEvent> events;
+    std::optional<CursorPosition> cursorReport;
 };
 
-// Keys curses finds through the terminal's description. The keypad's corner
-// keys (application keypad mode) are Home, Page Up, End and Page Down, as on
-// the PC's keypad with NumLock off; Find and Select are where some terminals
-// put Home and End.
-constexpr CursesKey CursesKeys[] = {
-    {KEY_UP, pc::Keystroke(pc::ScanUp, 0)},           {KEY_DOWN, pc::Keystroke(pc::ScanDown, 0)},
-    {KEY_LEFT, pc::Keystroke(pc::ScanLeft, 0)},       {KEY_RIGHT, pc::Keystroke(pc::ScanRight, 0)},
-    {KEY_HOME, pc::Keystroke(pc::ScanHome, 0)},       {KEY_END, pc::Keystroke(pc::ScanEnd, 0)},
-    {KEY_PPAGE, pc::Keystroke(pc::ScanPageUp, 0)},    {KEY_NPAGE, pc::Keystroke(pc::ScanPageDown, 0)},
-    {KEY_A1, pc::Keystroke(pc::ScanHome, 0)},         {KEY_A3, pc::Keystroke(pc::ScanPageUp, 0)},
-    {KEY_B2, pc::Keystroke(ScanKeypadCentre, 0)}, {KEY_C1, pc::Keystroke(pc::ScanEnd, 0)},
-    {KEY_C3, pc::Keystroke(pc::ScanPageDown, 0)},     {KEY_FIND, pc::Keystroke(pc::ScanHome, 0)},
-    {KEY_SELECT, pc::Keystroke(pc::ScanEnd, 0)},      {KEY_IC, pc::Keystroke(ScanInsert, 0)},
-    {KEY_DC, pc::Keystroke(ScanDelete, 0)},       {KEY_BACKSPACE, pc::Keystroke(pc::ScanBackspace, '\b')},
-    {KEY_ENTER, pc::Keystroke(pc::ScanEnter, '\r')},
-};
+KeyInput Input;
 
-std::optional<std::uint16_t> KeystrokeOfKey(int key) {
-    if (key >= TaughtKeyBase && key < TaughtKeyBase + ScanCodes)
-        return pc::Keystroke(static_cast<std::uint8_t>(key - TaughtKeyBase), 0);
-    for (const CursesKey& entry : CursesKeys)
-        if (entry.code == key) return entry.keystroke;
-    if (key >= KEY_F(1) && key < KEY_F(1) + FunctionKeys)
-        return pc::Keystroke(static_cast<std::uint8_t>(ScanF1 + key - KEY_F(1)), 0);
-    return KeystrokeOfByte(key);
+// The terminal description's string, if it has one.
+const char* DescriptionString(const char* name) {
+    char* bytes = tigetstr(name);
+    return bytes == nullptr || bytes == reinterpret_cast<char*>(-1) ? nullptr : bytes;
 }
 
-bool StandardInputSignalled() {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    return poll(&input, 1, 0) > 0 && input.revents != 0;
+// A read that can wait on nothing, without changing standard input's own
+// open file (the shell shares it): the same terminal opened again, non-blocking.
+int OpenInputWithoutBlocking() {
+    const int fd = open("/proc/self/fd/0", O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0 && isatty(fd)) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
 }
 
-// What follows an ESC that did not come alone: the rest of a sequence curses
-// does not know (a modified cursor key, say), or an Alt-chord. Swallowed whole,
-// so that its ESC never reads as the Esc key.
-void SkipUnknownSequence(int introducer) {
-    if (introducer == ControlSequenceIntroducer) {
-        for (int key = getch(); key != ERR; key = getch())
-            if (key >= FinalByteFirst && key <= FinalByteLast) return;
-    } else if (introducer == SingleShiftThree) {
-        // Only a final byte belongs to it; anything else was typed after an Alt-O.
-        const int final = getch();
-        if (final != ERR && (final < FinalByteFirst || final > FinalByteLast)) ungetch(final);
-    }
+void TakeEvents() {
+    for (const KeyEvent& event : Input.events)
+        if (event.kind == KeyEventKind::Keystroke)
+            pc::TypeKeystroke(event.keystroke);
+        else
+            Input.cursorReport = event.position;
 }
 
 }  // namespace
 
-void TeachKeySequences() {
-    for (const KeySequence& sequence : KeySequences) define_key(sequence.bytes, TaughtKeyBase + sequence.scan);
+void StartKeyInput() {
+    Input = KeyInput{};
+    // Curses' delay: ours, unless the user's ESCDELAY asks for another.
+    Input.decoder = MakeKeyDecoder(BuildKeyTable(DescriptionString), std::chrono::milliseconds(get_escdelay()));
+    const int fd = OpenInputWithoutBlocking();
+    Input.ownFd = fd >= 0;
+    if (Input.ownFd) Input.fd = fd;
+}
+
+void StopKeyInput() {
+    if (Input.ownFd) close(Input.fd);
+    Input.fd = STDIN_FILENO;
+    Input.ownFd = false;
 }
 
 KeysRead TypeWaitingKeys() {
     KeysRead result{0, false};
-    int key = getch();
-    // Curses gives nothing although the terminal has something to read:
-    // only the end of input or an error does that.
-    if (key == ERR && StandardInputSignalled()) {
-        key = getch();
-        if (key == ERR) result.ended = true;
-    }
-    while (key != ERR) {
-        int next = ERR;
-        if (key == EscByte) {
-            // Curses has waited its Esc delay, so an ESC with a plain byte
-            // right behind it started a sequence; a second ESC, or a key
-            // curses has decoded already, is a key of its own.
-            next = getch();
-            if (next != ERR && next != EscByte && next < KEY_MIN) {
-                SkipUnknownSequence(next);
-                key = getch();
-                continue;
-            }
+    Input.events.clear();
+    std::array<std::uint8_t, ReadBytes> bytes;
+    for (int reads = 0; reads < ReadsPerBatch; ++reads) {
+        // Polled first, so that a read of standard input itself never waits either.
+        pollfd input{Input.fd, POLLIN, 0};
+        if (poll(&input, 1, 0) <= 0 || input.revents == 0) break;
+        const ssize_t got = read(Input.fd, bytes.data(), bytes.size());
+        if (got > 0) {
+            FeedKeyBytes(Input.decoder, {bytes.data(), static_cast<std::size_t>(got)}, KeyClock::now(), Input.events);
+            continue;
         }
-        if (const auto keystroke = KeystrokeOfKey(key)) {
-            pc::TypeKeystroke(*keystroke);
-            ++result.typed;
-        }
-        key = next != ERR ? next : getch();
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        // The terminal reports input but gives none: only the end of input or an error does that.
+        result.ended = true;
+        break;
     }
+    PassKeyTime(Input.decoder, KeyClock::now(), Input.events);
+    TakeEvents();
+    result.typed = static_cast<int>(std::count_if(Input.events.begin(), Input.events.end(), [](const KeyEvent& event) {
+        return event.kind == KeyEventKind::Keystroke;
+    }));
     return result;
 }
 
+std::optional<CursorPosition> TakeCursorReport() {
+    const auto report = Input.cursorReport;
+    Input.cursorReport.reset();
+    return report;
+}
+
 void WaitForTerminal() {
-    pollfd sources[] = {{STDIN_FILENO, POLLIN, 0}, {host::SignalWakeDescriptor(), POLLIN, 0}};
-    poll(sources, 2, -1);  // a signal ends it too (EINTR), which is as good
-    host::DrainSignalWakes();
+    // While a sequence is open, the wait ends with its Esc delay; a signal
+    // ending it sooner changes nothing, the delay runs from the last byte.
+    int timeout = -1;
+    if (const auto deadline = KeyDecoderDeadline(Input.decoder)) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - KeyClock::now());
+        timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+    }
+    pollfd sources[] = {{Input.fd, POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
+    poll(sources, 2, timeout);  // a signal ends it too (EINTR), which is as good
+    DrainSignalWakes();
 }
 
 }  // namespace host

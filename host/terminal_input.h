@@ -1,20 +1,29 @@
-// The keyboard side of the terminal: keys are read through curses and typed
-// into the modelled keyboard.
+// The keyboard side of the terminal: its bytes are read here, decoded into
+// keystrokes (host/key_decoder.h) and typed into the modelled keyboard.
 #pragma once
+
+#include <optional>
+
+#include "host/key_decoder.h"
 
 namespace host {
 
-// Teaches curses the cursor and paging sequences its terminal description
-// may lack. After StartTerminalScreen.
-void TeachKeySequences();
+// Builds the key table from the terminal's description and opens the
+// terminal for reads that never wait. After StartTerminalScreen.
+void StartKeyInput();
+void StopKeyInput();
 
 struct KeysRead {
     int typed;   // keystrokes typed into the modelled keyboard
     bool ended;  // the terminal reports input but gives none: end of input or a dead terminal
 };
-// Reads every key waiting, without blocking, and types it.
+// Reads the input waiting (a batch at most), without blocking, and types the
+// keys it completes; a lone ESC whose Esc delay has passed is typed as Esc.
 KeysRead TypeWaitingKeys();
-// Blocks until the terminal has input or a signal arrives (see terminal_signals.h).
+// The last cursor position the terminal reported (ESC [ row ; column R), once.
+std::optional<CursorPosition> TakeCursorReport();
+// Blocks until the terminal has input, a signal arrives (see
+// terminal_signals.h) or the Esc delay of a sequence being read runs out.
 void WaitForTerminal();
 
 }  // namespace host

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/colour_hints.h"
+#include "host/key_decoder.h"
 #include "host/terminal_description.h"
 #include "host/terminal_colour.h"
 #include "host/terminal_glyphs.h"
@@ -48,10 +49,6 @@ constexpr int ColourIndices = 16;  // attribute colours, before the palette regi
 
 constexpr Rgb SurroundColour = {0x00, 0x00, 0x00};  // what a monitor shows around the picture
 constexpr Rgb NoticeColour = {0xAA, 0xAA, 0xAA};
-
-// How long a lone ESC byte waits for the rest of a sequence before it is the
-// Esc key: longer than a terminal takes to send a sequence, too short to notice.
-constexpr int EscDelayMilliseconds = 25;
 
 constexpr int CursorHidden = 0;
 constexpr int CursorNormal = 1;
@@ -279,7 +276,8 @@ bool StartTerminalScreen(std::string& error) {
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
-    set_escdelay(EscDelayMilliseconds);
+    // The key decoder takes its Esc delay from here: ours, or the user's ESCDELAY.
+    if (std::getenv("ESCDELAY") == nullptr) set_escdelay(static_cast<int>(host::EscDelay.count()));
     meta(stdscr, TRUE);
     idlok(stdscr, TRUE);  // lets curses move rows by scrolling instead of redrawing them
 

@@ -289,7 +289,11 @@ TEST(TerminalScreen, FirstScreenIsTheModelsScreen) {
 struct Step {
     const char* sent;     // send-keys arguments
     const char* simKeys;  // the sim's whole script up to here
+    bool open = false;    // it ends in an open sequence: the next key waits out the Esc delay
 };
+
+// Many times the Esc delay, so that the key after an open sequence is read apart from it.
+constexpr auto EscDelaySettle = std::chrono::milliseconds(300);
 struct KeyCase {
     const char* name;
     std::vector<Step> steps;
@@ -304,6 +308,7 @@ TEST_P(TerminalKeys, MoveTheWindowAsTheModelDoes) {
     ASSERT_TRUE(pane.WaitForScreen(SimScreen("")));
     for (const Step& step : GetParam().steps) {
         pane.Keys(step.sent);
+        if (step.open) std::this_thread::sleep_for(EscDelaySettle);
         EXPECT_TRUE(pane.WaitForScreen(SimScreen(step.simKeys))) << "after " << step.sent;
     }
 }
@@ -341,6 +346,30 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"AltChord", {{"-H 1b 78", ""}, {"Down", "Down"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Bytes that are no key, between two Downs: Alt-chords (an ESC in front of a
+// key) and sequences the key table does not know are ignored whole, and the
+// keys after them count. Acting as a key, they would move the window, and as
+// Esc they would end the run.
+INSTANTIATE_TEST_SUITE_P(
+    NoKeys, TerminalKeys,
+    ::testing::Values(KeyCase{"AltBackspace", {{"Down", "Down"}, {"-H 1b 7f", "Down"}, {"Down", "Down Down"}}},
+                      KeyCase{"AltEscape", {{"Down", "Down"}, {"-H 1b 1b", "Down", true}, {"Down", "Down Down"}}},
+                      KeyCase{"AltUp", {{"Down", "Down"}, {"-H 1b 1b 5b 41", "Down"}, {"Down", "Down Down"}}},
+                      KeyCase{"AltUpApplicationMode",
+                              {{"Down", "Down"}, {"-H 1b 1b 4f 41", "Down"}, {"Down", "Down Down"}}},
+                      KeyCase{"AltBackTab", {{"Down", "Down"}, {"-H 1b 1b 5b 5a", "Down"}, {"Down", "Down Down"}}},
+                      KeyCase{"Ss3WithParameters",
+                              {{"Down", "Down"}, {"-H 1b 4f 31 3b 32 51 1b 4f 32 50", "Down"}, {"Down", "Down Down"}}},
+                      KeyCase{"X10MouseReport",
+                              {{"Down", "Down"}, {"-H 1b 5b 4d 20 48 48", "Down"}, {"Down", "Down Down"}}},
+                      KeyCase{"OscToBell",
+                              {{"Down", "Down"}, {"-H 1b 5d 30 3b 50 50 50 07", "Down"}, {"Down", "Down Down"}}},
+                      KeyCase{"DcsToStringTerminator",
+                              {{"Down", "Down"}, {"-H 1b 50 31 24 72 50 50 1b 5c", "Down"}, {"Down", "Down Down"}}},
+                      KeyCase{"SequenceCutShortByEsc",
+                              {{"Down", "Down"}, {"-H 1b 5b 31 3b 1b 5b 42 1b 5b 42", "Down Down Down"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(TerminalExit, EscLeavesWith255AndGivesTheTerminalBack) {
     Pane pane(PaneOptions{});
     ASSERT_TRUE(pane.WaitForScreen(SimScreen("")));
@@ -351,15 +380,36 @@ TEST(TerminalExit, EscLeavesWith255AndGivesTheTerminalBack) {
     ExpectTerminalGivenBack(pane);
 }
 
-// Esc with an arrow key right behind it, as a fast typist or a paste sends
-// them: the Esc is a key of its own and leaves.
-TEST(TerminalExit, EscRightBeforeAnArrowStillLeaves) {
-    Pane pane(PaneOptions{});
+// A resize or a signal between the ESC of a cursor key and the rest of it
+// cuts nothing short: the Esc delay runs from the last byte read. The delay
+// is made long (curses' ESCDELAY, which korvandel follows) so that the steps
+// fit in it however slowly the machine runs; the wake-up comes well inside it.
+class EscDelayInterrupted : public ::testing::TestWithParam<bool> {};
+
+TEST_P(EscDelayInterrupted, LeavesTheKeyWhole) {
+    const bool resize = GetParam();
+    PaneOptions options;
+    options.prelude = "export ESCDELAY=3000";
+    Pane pane(options);
     ASSERT_TRUE(pane.WaitForScreen(SimScreen("")));
-    pane.Keys("-H 1b 1b 5b 42");
+    const pid_t korvandel = pane.KorvandelPid();
+    ASSERT_GT(korvandel, 0);
+    pane.Keys("-H 1b");
+    std::this_thread::sleep_for(PollInterval);
+    if (resize)
+        pane.Tmux("resize-window -x " + std::to_string(Columns + 1) + " -y " + std::to_string(Rows + 1));
+    else
+        ASSERT_EQ(kill(korvandel, SIGWINCH), 0);
+    std::this_thread::sleep_for(PollInterval);
+    pane.Keys("-H 5b 42");
+    EXPECT_TRUE(pane.WaitForScreen(SimScreen("Down")));
+    EXPECT_FALSE(fs::exists(pane.Directory() / "status")) << "korvandel ended";
+    pane.Keys("Escape");
     EXPECT_EQ(pane.Status(), EscStatus);
-    ExpectTerminalGivenBack(pane);
 }
+
+INSTANTIATE_TEST_SUITE_P(ByResizeOrSignal, EscDelayInterrupted, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "Resize" : "Signal"); });
 
 // The terminal going away while SIGHUP is ignored: input ends, and so does
 // the run, instead of waiting on a dead terminal.

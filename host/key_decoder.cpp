@@ -1,0 +1,352 @@
+#include "host/key_decoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "host/terminal_keys.h"
+#include "pc/bios_keyboard.h"
+#include "pc/keyboard_layout.h"
+
+namespace host {
+
+namespace {
+
+constexpr std::uint8_t Bell = 0x07;
+constexpr std::uint8_t Cancel = 0x18;      // CAN and SUB end any sequence
+constexpr std::uint8_t Substitute = 0x1A;
+constexpr std::uint8_t Esc = 0x1B;
+constexpr std::uint8_t ControlLast = 0x1F;  // C0 controls: 00h..1Fh
+constexpr std::uint8_t IntermediateFirst = 0x20;
+constexpr std::uint8_t IntermediateLast = 0x2F;
+constexpr std::uint8_t ParameterFirst = 0x30;
+constexpr std::uint8_t ParameterLast = 0x3F;
+constexpr std::uint8_t FinalFirst = 0x40;
+constexpr std::uint8_t FinalLast = 0x7E;
+constexpr std::uint8_t EscapeFinalFirst = 0x30;  // ESC + 30h..7Eh is an escape sequence of its own
+constexpr std::uint8_t Delete = 0x7F;
+constexpr std::uint8_t ControlSequenceIntroducer = '[';
+constexpr std::uint8_t SingleShiftThree = 'O';
+constexpr std::uint8_t OperatingSystemCommand = ']';
+constexpr std::uint8_t DeviceControlString = 'P';
+constexpr std::uint8_t StartOfString = 'X';
+constexpr std::uint8_t PrivacyMessage = '^';
+constexpr std::uint8_t ApplicationProgramCommand = '_';
+constexpr std::uint8_t StringTerminator = '\\';  // ESC \ is ST
+constexpr std::uint8_t MouseFinal = 'M';
+constexpr std::uint8_t PositionFinal = 'R';
+constexpr std::uint8_t ParameterSeparator = ';';
+constexpr int LargestPosition = 9999;  // a report beyond it is no terminal's
+
+// Scan codes of extended keys the keyboard layout leaves out.
+constexpr std::uint8_t ScanKeypadCentre = 0x4C;
+constexpr std::uint8_t ScanInsert = 0x52;
+constexpr std::uint8_t ScanDelete = 0x53;
+constexpr std::uint8_t ScanF1 = 0x3B;  // F1..F10 are 3Bh..44h
+
+struct KeyCapability {
+    const char* name;
+    std::uint16_t keystroke;
+};
+
+// The description's keys. The keypad's corner keys (application keypad mode)
+// are Home, Page Up, End and Page Down, as on the PC's keypad with NumLock
+// off; Find and Select are where some terminals put Home and End.
+constexpr KeyCapability KeyCapabilities[] = {
+    {"kcuu1", pc::Keystroke(pc::ScanUp, 0)},
+    {"kcud1", pc::Keystroke(pc::ScanDown, 0)},
+    {"kcub1", pc::Keystroke(pc::ScanLeft, 0)},
+    {"kcuf1", pc::Keystroke(pc::ScanRight, 0)},
+    {"khome", pc::Keystroke(pc::ScanHome, 0)},
+    {"kend", pc::Keystroke(pc::ScanEnd, 0)},
+    {"kpp", pc::Keystroke(pc::ScanPageUp, 0)},
+    {"knp", pc::Keystroke(pc::ScanPageDown, 0)},
+    {"ka1", pc::Keystroke(pc::ScanHome, 0)},
+    {"ka3", pc::Keystroke(pc::ScanPageUp, 0)},
+    {"kb2", pc::Keystroke(ScanKeypadCentre, 0)},
+    {"kc1", pc::Keystroke(pc::ScanEnd, 0)},
+    {"kc3", pc::Keystroke(pc::ScanPageDown, 0)},
+    {"kfnd", pc::Keystroke(pc::ScanHome, 0)},
+    {"kslt", pc::Keystroke(pc::ScanEnd, 0)},
+    {"kich1", pc::Keystroke(ScanInsert, 0)},
+    {"kdch1", pc::Keystroke(ScanDelete, 0)},
+    {"kbs", pc::Keystroke(pc::ScanBackspace, '\b')},
+    {"kent", pc::Keystroke(pc::ScanEnter, '\r')},
+    {"kf1", pc::Keystroke(ScanF1, 0)},
+    {"kf2", pc::Keystroke(ScanF1 + 1, 0)},
+    {"kf3", pc::Keystroke(ScanF1 + 2, 0)},
+    {"kf4", pc::Keystroke(ScanF1 + 3, 0)},
+    {"kf5", pc::Keystroke(ScanF1 + 4, 0)},
+    {"kf6", pc::Keystroke(ScanF1 + 5, 0)},
+    {"kf7", pc::Keystroke(ScanF1 + 6, 0)},
+    {"kf8", pc::Keystroke(ScanF1 + 7, 0)},
+    {"kf9", pc::Keystroke(ScanF1 + 8, 0)},
+    {"kf10", pc::Keystroke(ScanF1 + 9, 0)},
+};
+
+void AddKey(KeyTable& table, std::string bytes, std::uint16_t keystroke) {
+    // A key is one byte (Backspace's, say) or a sequence from its ESC.
+    if (bytes.empty() || (bytes.size() > 1 && static_cast<std::uint8_t>(bytes[0]) != Esc)) return;
+    if (bytes.size() > MaxSequenceBytes) return;
+    const bool known = std::any_of(table.begin(), table.end(), [&](const KeyTableEntry& e) { return e.bytes == bytes; });
+    if (!known) table.push_back({std::move(bytes), keystroke});
+}
+
+std::string_view Stored(const KeyDecoder& d) {
+    return {reinterpret_cast<const char*>(d.bytes.data()), d.length};
+}
+
+const KeyTableEntry* FindEntry(const KeyDecoder& d, std::string_view bytes) {
+    for (const KeyTableEntry& entry : d.table)
+        if (entry.bytes == bytes) return &entry;
+    return nullptr;
+}
+
+bool BeginsLongerEntry(const KeyDecoder& d, std::string_view bytes) {
+    return std::any_of(d.table.begin(), d.table.end(), [&](const KeyTableEntry& entry) {
+        return entry.bytes.size() > bytes.size() && std::string_view(entry.bytes).starts_with(bytes);
+    });
+}
+
+void Reset(KeyDecoder& d) {
+    d.state = DecoderState::Ground;
+    d.lone = d.alt = d.intermediate = d.malformed = false;
+    d.payloadLeft = 0;
+    d.length = 0;
+}
+
+void Store(KeyDecoder& d, std::uint8_t byte) {
+    if (d.length < MaxSequenceBytes)
+        d.bytes[d.length++] = byte;
+    else
+        d.malformed = true;
+}
+
+void BeginEscape(KeyDecoder& d, bool lone) {
+    Reset(d);
+    d.state = DecoderState::Escape;
+    d.lone = lone;
+    Store(d, Esc);
+}
+
+void EmitKeystroke(std::vector<KeyEvent>& events, std::uint16_t keystroke, std::size_t end) {
+    events.push_back({KeyEventKind::Keystroke, keystroke, {}, end});
+}
+
+// A byte typed on its own: the description's one-byte key, or the PC key
+// the layout gives it, or nothing.
+void TypeByte(const KeyDecoder& d, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events) {
+    const char text[] = {static_cast<char>(byte)};
+    if (const KeyTableEntry* entry = FindEntry(d, {text, 1}))
+        EmitKeystroke(events, entry->keystroke, end);
+    else if (const auto keystroke = KeystrokeOfByte(byte))
+        EmitKeystroke(events, *keystroke, end);
+}
+
+// One parameter of a position report: digits, none meaning 1.
+std::optional<int> PositionParameter(std::string_view digits) {
+    if (digits.empty()) return 1;
+    int value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > LargestPosition) return std::nullopt;
+    }
+    return value;
+}
+
+// ESC [ row ; column R, the terminal's answer to ESC [ 6 n.
+std::optional<CursorPosition> PositionReport(std::string_view sequence) {
+    constexpr std::size_t IntroducerBytes = 2;
+    if (sequence.size() < IntroducerBytes + 2 || sequence[1] != ControlSequenceIntroducer ||
+        sequence.back() != PositionFinal)
+        return std::nullopt;
+    const std::string_view parameters = sequence.substr(IntroducerBytes, sequence.size() - IntroducerBytes - 1);
+    const std::size_t separator = parameters.find(ParameterSeparator);
+    if (separator == std::string_view::npos) return std::nullopt;
+    const auto row = PositionParameter(parameters.substr(0, separator));
+    const auto column = PositionParameter(parameters.substr(separator + 1));
+    if (!row || !column) return std::nullopt;
+    return CursorPosition{*row, *column};
+}
+
+// A sequence has its final byte: a key if the table knows it, the start of
+// a longer key of the table, a mouse report's head, a position report, or
+// nothing, and ignored whole.
+void CompleteSequence(KeyDecoder& d, std::size_t end, std::vector<KeyEvent>& events) {
+    const std::string_view sequence = Stored(d);
+    if (!d.malformed) {
+        if (const KeyTableEntry* entry = FindEntry(d, sequence)) {
+            if (!d.alt) EmitKeystroke(events, entry->keystroke, end);
+            Reset(d);
+            return;
+        }
+        if (BeginsLongerEntry(d, sequence)) {
+            d.state = DecoderState::TableSequence;
+            return;
+        }
+        constexpr std::size_t MouseHeadBytes = 3;  // ESC [ M
+        if (sequence.size() == MouseHeadBytes && sequence[1] == ControlSequenceIntroducer && sequence[2] == MouseFinal) {
+            d.state = DecoderState::MouseReport;
+            d.payloadLeft = MouseReportBytes;
+            return;
+        }
+        if (const auto position = PositionReport(sequence); position && !d.alt)
+            events.push_back({KeyEventKind::CursorReport, 0, *position, end});
+    }
+    Reset(d);
+}
+
+bool IsControl(std::uint8_t byte) { return byte <= ControlLast; }
+bool Cancels(std::uint8_t byte) { return byte == Cancel || byte == Substitute || byte > Delete; }
+
+void Step(KeyDecoder& d, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events);
+
+// ESC has been read (possibly as the start of a string's terminator that
+// turned out to be a new sequence).
+void StepEscape(KeyDecoder& d, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events) {
+    if (byte == Esc) {
+        // ESC ESC: Alt with a key that is itself a sequence (Alt-Esc, Alt-Up).
+        d.alt = true;
+        d.lone = false;
+        return;
+    }
+    Store(d, byte);
+    switch (byte) {
+        case ControlSequenceIntroducer:
+        case SingleShiftThree: d.state = DecoderState::ControlSequence; return;
+        case OperatingSystemCommand: d.state = DecoderState::StringToBellOrEnd; return;
+        case DeviceControlString:
+        case StartOfString:
+        case PrivacyMessage:
+        case ApplicationProgramCommand: d.state = DecoderState::StringToEnd; return;
+        default: break;
+    }
+    if (byte >= IntermediateFirst && byte <= IntermediateLast) {
+        d.state = DecoderState::EscapeIntermediate;
+        d.intermediate = true;
+    } else if (byte >= EscapeFinalFirst && byte <= FinalLast) {
+        CompleteSequence(d, end, events);
+    } else {
+        // ESC with a control, DEL or a non-ASCII byte: an Alt-chord, ignored.
+        Reset(d);
+    }
+}
+
+// Inside an escape or control sequence, before its final byte: ESC starts a
+// new sequence (the old one was cut short), CAN, SUB or a non-ASCII byte
+// ends it, DEL is nothing and other controls are typed, as the standard has
+// them act in the middle of a sequence.
+bool StepInsideSequence(KeyDecoder& d, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events) {
+    if (byte == Esc) {
+        BeginEscape(d, false);
+    } else if (Cancels(byte)) {
+        Reset(d);
+    } else if (byte == Delete) {
+    } else if (IsControl(byte)) {
+        TypeByte(d, byte, end, events);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void Step(KeyDecoder& d, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events) {
+    switch (d.state) {
+        case DecoderState::Ground:
+            if (byte == Esc)
+                BeginEscape(d, true);
+            else
+                TypeByte(d, byte, end, events);
+            return;
+        case DecoderState::Escape: StepEscape(d, byte, end, events); return;
+        case DecoderState::EscapeIntermediate:
+            if (StepInsideSequence(d, byte, end, events)) return;
+            Store(d, byte);
+            if (byte >= EscapeFinalFirst) CompleteSequence(d, end, events);
+            return;
+        case DecoderState::ControlSequence:
+            if (StepInsideSequence(d, byte, end, events)) return;
+            Store(d, byte);
+            if (byte >= FinalFirst) {
+                CompleteSequence(d, end, events);
+            } else if (byte >= ParameterFirst && byte <= ParameterLast) {
+                if (d.intermediate) d.malformed = true;  // a parameter after an intermediate
+            } else {
+                d.intermediate = true;
+            }
+            return;
+        case DecoderState::TableSequence: {
+            // A complete sequence the table has only as the start of a longer key.
+            Store(d, byte);
+            const std::string_view sequence = Stored(d);
+            if (const KeyTableEntry* entry = FindEntry(d, sequence)) {
+                if (!d.alt) EmitKeystroke(events, entry->keystroke, end);
+                Reset(d);
+            } else if (d.malformed || !BeginsLongerEntry(d, sequence)) {
+                // Not that key after all: the sequence is ignored and the byte begins afresh.
+                Reset(d);
+                Step(d, byte, end, events);
+            }
+            return;
+        }
+        case DecoderState::StringToBellOrEnd:
+        case DecoderState::StringToEnd:
+            if (byte == Esc)
+                d.state = DecoderState::StringEscape;
+            else if (byte == Cancel || byte == Substitute || (byte == Bell && d.state == DecoderState::StringToBellOrEnd))
+                Reset(d);
+            return;
+        case DecoderState::StringEscape:
+            if (byte == StringTerminator) {
+                Reset(d);
+            } else {
+                // The string was cut short by a new sequence.
+                BeginEscape(d, false);
+                StepEscape(d, byte, end, events);
+            }
+            return;
+        case DecoderState::MouseReport:
+            if (--d.payloadLeft == 0) Reset(d);
+            return;
+    }
+}
+
+}  // namespace
+
+KeyTable BuildKeyTable(const DescriptionLookup& description) {
+    KeyTable table;
+    for (const KeyCapability& capability : KeyCapabilities)
+        if (const char* bytes = description(capability.name); bytes != nullptr)
+            AddKey(table, bytes, capability.keystroke);
+    for (const KeySequence& sequence : KeySequences) AddKey(table, sequence.bytes, pc::Keystroke(sequence.scan, 0));
+    return table;
+}
+
+KeyDecoder MakeKeyDecoder(KeyTable table, std::chrono::milliseconds escDelay) {
+    KeyDecoder decoder;
+    decoder.table = std::move(table);
+    decoder.escDelay = std::clamp(escDelay, ShortestEscDelay, LongestEscDelay);
+    return decoder;
+}
+
+void FeedKeyBytes(KeyDecoder& decoder, std::span<const std::uint8_t> bytes, KeyClock::time_point now,
+                  std::vector<KeyEvent>& events) {
+    if (bytes.empty()) return;
+    for (std::size_t i = 0; i < bytes.size(); ++i) Step(decoder, bytes[i], i + 1, events);
+    decoder.lastInput = now;
+}
+
+void PassKeyTime(KeyDecoder& decoder, KeyClock::time_point now, std::vector<KeyEvent>& events) {
+    if (decoder.state == DecoderState::Ground || now - decoder.lastInput < decoder.escDelay) return;
+    if (decoder.state == DecoderState::Escape && decoder.lone && !decoder.alt)
+        EmitKeystroke(events, pc::Keystroke(pc::ScanEsc, Esc), 0);
+    Reset(decoder);
+}
+
+std::optional<KeyClock::time_point> KeyDecoderDeadline(const KeyDecoder& decoder) {
+    if (decoder.state == DecoderState::Ground) return std::nullopt;
+    return decoder.lastInput + decoder.escDelay;
+}
+
+}  // namespace host
