@@ -102,22 +102,25 @@ constexpr int NearestPaletteEntry(Rgb colour) {
     return best;
 }
 
-// A direct-colour terminal takes colour numbers below 8 as the ANSI colours
-// (its setaf picks 30..37 for them), so those RGB values are nudged by one
-// step of red, which no eye sees, to stay RGB.
+// A direct-colour description may take the lowest colour numbers as palette
+// indices: xterm-direct's setaf picks 30..37 for numbers below 8, others keep
+// 16 or 256. Those RGB values are nudged by one step of red, which no eye
+// sees, to stay RGB; a description that sends every number as RGB gets them
+// exact (black as 000000).
 inline constexpr int DirectAnsiNumbers = 8;
 inline constexpr int DirectRedStep = 0x010000;
 
-constexpr int DirectColourNumber(Rgb colour) {
+constexpr int DirectColourNumber(Rgb colour, int paletteNumbers = DirectAnsiNumbers) {
     const int number = colour.red << 16 | colour.green << 8 | colour.blue;
-    return number < DirectAnsiNumbers ? number | DirectRedStep : number;
+    return number < paletteNumbers ? number | DirectRedStep : number;
 }
 
 // The terminal colour for `colour` used as a foreground or as a background
 // (an 8-colour terminal brightens only foregrounds, through bold).
-constexpr TerminalColour MapColour(Rgb colour, ColourDepth depth, bool foreground) {
+constexpr TerminalColour MapColour(Rgb colour, ColourDepth depth, bool foreground,
+                                   int directPaletteNumbers = DirectAnsiNumbers) {
     switch (depth) {
-        case ColourDepth::Direct: return {DirectColourNumber(colour), false};
+        case ColourDepth::Direct: return {DirectColourNumber(colour, directPaletteNumbers), false};
         case ColourDepth::Palette256: return {NearestPaletteEntry(colour), false};
         case ColourDepth::Palette16: return {NearestAnsi(colour, TerminalAnsiColours), false};
         case ColourDepth::Palette8:

@@ -187,6 +187,8 @@ void SetPen(std::string& out, const Pen& wanted) {
 // in the pen in use; their bytes, or nothing when they cannot.
 std::optional<std::size_t> WriteOverBytes(int row, int column) {
     const int from = Painter.cursorColumn - Painter.left;
+    // Only the screen's cells are known; the cursor may be parked outside them.
+    if (row < 0 || row >= PaintedRows || column > PaintedColumns) return std::nullopt;
     if (from < 0 || column - from > MaxCellsWrittenOver) return std::nullopt;
     std::size_t bytes = 0;
     for (int cell = from; cell < column; ++cell) {

@@ -62,6 +62,7 @@ constexpr std::uint8_t NoBreakSpaceCharacter = 0xFF;
 struct TerminalState {
     SCREEN* screen = nullptr;
     ColourDepth depth = ColourDepth::Monochrome;
+    int directPaletteNumbers = DirectAnsiNumbers;
     bool unicode = false;
     bool fits = false;
     int top = 0;
@@ -69,6 +70,7 @@ struct TerminalState {
     // False: the terminal is cleared and every cell painted afresh.
     bool shownValid = false;
     int cursorVisibility = -1;
+    bool cursorHides = false;  // the description can make the cursor invisible
     // The colour indices' DAC colours and what each combination is sent as
     // (for a glyph, and for a blank cell), kept until a DAC colour changes.
     std::array<Rgb, ColourIndices> rgbOfIndex{};
@@ -92,6 +94,25 @@ ColourDepth DetectColourDepth() {
     return ColourDepth::Monochrome;
 }
 
+// How many of the lowest colour numbers the description's setaf and setab
+// send as palette indices rather than as RGB (38;2 or 38:2, 48 for setab).
+int CountDirectPaletteNumbers() {
+    const char* foreground = tigetstr("setaf");
+    const char* background = tigetstr("setab");
+    if (foreground == nullptr || foreground == reinterpret_cast<char*>(-1) || background == nullptr ||
+        background == reinterpret_cast<char*>(-1))
+        return DirectAnsiNumbers;
+    const auto sendsRgb = [](const char* capability, int number, const char* semicolons, const char* colons) {
+        const char* sent = tiparm(capability, number);
+        return sent != nullptr && (std::strstr(sent, semicolons) != nullptr || std::strstr(sent, colons) != nullptr);
+    };
+    constexpr int MostPaletteNumbers = 256;
+    for (int number = 0; number <= MostPaletteNumbers; ++number)
+        if (sendsRgb(foreground, number, "38;2", "38:2") && sendsRgb(background, number, "48;2", "48:2"))
+            return number;
+    return DirectAnsiNumbers;
+}
+
 void UpdateColours() {
     std::array<Rgb, ColourIndices> rgb{};
     for (int index = 0; index < ColourIndices; ++index) rgb[index] = RgbOfDacEntry(pc::Pc.vga.dac[pc::Pc.vga.palette[index]]);
@@ -101,7 +122,8 @@ void UpdateColours() {
         for (int foreground = 0; foreground < ColourIndices; ++foreground)
             for (int background = 0; background < ColourIndices; ++background)
                 Terminal.videoOf[blank][foreground][background] =
-                    host::ChooseCellVideo(rgb[foreground], rgb[background], blank, Terminal.depth);
+                    host::ChooseCellVideo(rgb[foreground], rgb[background], blank, Terminal.depth,
+                                          Terminal.directPaletteNumbers);
     Terminal.coloursValid = true;
 }
 
@@ -170,9 +192,22 @@ void SetCursorVisibility(int visibility) {
     Terminal.cursorVisibility = visibility;
 }
 
+// A terminal that cannot hide its cursor (vt100) has it parked where it
+// covers least: the bottom-right cell, which is the screen's last cell in a
+// terminal of the screen's size and the surround in a larger one.
+void HideTerminalCursor() {
+    if (Terminal.cursorHides) {
+        leaveok(stdscr, TRUE);
+        SetCursorVisibility(CursorHidden);
+        return;
+    }
+    leaveok(stdscr, FALSE);
+    wmove(stdscr, LINES - 1, COLS - 1);
+}
+
 struct CursorPlace {
-    bool shown = false;
-    int row = 0, column = 0;
+    bool shown = false;  // placed, whether visible or parked
+    int row = 0, column = 0;  // of the screen; the surround lies outside 0..24, 0..79
 };
 
 // The cursor shows where the BIOS keeps it while its shape is on: the off bit
@@ -186,6 +221,7 @@ CursorPlace UpdateCursor() {
         return {true, cursor.row, cursor.column};
     }
     SetCursorVisibility(CursorHidden);
+    if (!Terminal.cursorHides) return {true, LINES - 1 - Terminal.top, COLS - 1 - Terminal.left};
     return {};
 }
 
@@ -206,8 +242,12 @@ void ShowNotice() {
         mvwaddnstr(stdscr, top + line, (COLS - length) / 2, lines[line].c_str(), length);
     }
     wattr_set(stdscr, A_NORMAL, 0, nullptr);
-    leaveok(stdscr, TRUE);
-    SetCursorVisibility(CursorHidden);
+    HideTerminalCursor();
+}
+
+bool HasCapability(const char* name) {
+    const char* value = tigetstr(name);
+    return value != nullptr && value != reinterpret_cast<char*>(-1);
 }
 
 const char* TerminalType() {
@@ -256,8 +296,7 @@ bool StartTerminalScreen(std::string& error) {
     }
     set_term(Terminal.screen);
     // A screen needs cursor addressing; a terminal without it shows nothing.
-    const char* cursorAddress = tigetstr("cup");
-    if (cursorAddress == nullptr || cursorAddress == reinterpret_cast<char*>(-1)) {
+    if (!HasCapability("cup")) {
         StopTerminalScreen();
         error = "the terminal cannot place its cursor (TERM=" + std::string(TerminalType()) + ")";
         return false;
@@ -281,16 +320,19 @@ bool StartTerminalScreen(std::string& error) {
     meta(stdscr, TRUE);
     idlok(stdscr, TRUE);  // lets curses move rows by scrolling instead of redrawing them
 
+    Terminal.cursorHides = HasCapability("civis");
     Terminal.depth = DetectColourDepth();
     StartPainter(Terminal.depth != ColourDepth::Monochrome, Terminal.unicode);
     if (Terminal.depth != ColourDepth::Monochrome) {
         // Pair 0 as the terminal's own colours: curses ends every refresh in
         // pair 0, which otherwise costs an explicit white on black each time.
         use_default_colors();
-        DefinePair(SurroundPair, MapColour(SurroundColour, Terminal.depth, true).number,
-                   MapColour(SurroundColour, Terminal.depth, false).number);
-        DefinePair(NoticePair, MapColour(NoticeColour, Terminal.depth, true).number,
-                   MapColour(SurroundColour, Terminal.depth, false).number);
+        if (Terminal.depth == ColourDepth::Direct) Terminal.directPaletteNumbers = CountDirectPaletteNumbers();
+        const int palette = Terminal.directPaletteNumbers;
+        DefinePair(SurroundPair, MapColour(SurroundColour, Terminal.depth, true, palette).number,
+                   MapColour(SurroundColour, Terminal.depth, false, palette).number);
+        DefinePair(NoticePair, MapColour(NoticeColour, Terminal.depth, true, palette).number,
+                   MapColour(SurroundColour, Terminal.depth, false, palette).number);
         const cchar_t surround = BlankIn(SurroundPair);
         wbkgrndset(stdscr, &surround);
     }

@@ -84,16 +84,19 @@ constexpr CellVideo NoColourVideo(Rgb foreground, Rgb background, bool blank) {
 }  // namespace terminal_video_detail
 
 // The cell's look at `depth`; `blank` when its glyph shows nothing (space,
-// NUL, FFh), so that only the background counts.
-constexpr CellVideo ChooseCellVideo(Rgb foreground, Rgb background, bool blank, ColourDepth depth) {
+// NUL, FFh), so that only the background counts. `directPaletteNumbers`:
+// how many of the lowest numbers a direct-colour description takes as
+// palette indices.
+constexpr CellVideo ChooseCellVideo(Rgb foreground, Rgb background, bool blank, ColourDepth depth,
+                                    int directPaletteNumbers = DirectAnsiNumbers) {
     switch (depth) {
         case ColourDepth::Palette8: return terminal_video_detail::EightColourVideo(foreground, background);
         case ColourDepth::Monochrome: return terminal_video_detail::NoColourVideo(foreground, background, blank);
         default: break;
     }
     CellVideo video;
-    video.foreground = MapColour(foreground, depth, true).number;
-    video.background = MapColour(background, depth, false).number;
+    video.foreground = MapColour(foreground, depth, true, directPaletteNumbers).number;
+    video.background = MapColour(background, depth, false, directPaletteNumbers).number;
     return video;
 }
 

@@ -495,6 +495,29 @@ TEST(TerminalSize, SmallTerminalShowsANoticeUntilTheScreenFits) {
     EXPECT_EQ(pane.Status(), EscStatus);
 }
 
+// A terminal that cannot hide its cursor has it parked in the bottom-right
+// cell: the screen's last one, or the surround in a larger terminal; so it
+// stays put while the window moves.
+TEST(TerminalCursor, WithoutHidingItIsParkedBottomRight) {
+    PaneOptions options;
+    options.terminalType = "vt100";
+    Pane pane(options);
+    const auto cursorAt = [&](const std::string& where) {
+        return pane.WaitFor([&](const Screen&) { return pane.Format("#{cursor_x},#{cursor_y}") == where; });
+    };
+    ASSERT_TRUE(pane.WaitForScreen(SimScreen("")));
+    EXPECT_TRUE(cursorAt("79,24")) << pane.Format("#{cursor_x},#{cursor_y}");
+    pane.Keys("End");
+    ASSERT_TRUE(pane.WaitForScreen(SimScreen("End")));
+    EXPECT_TRUE(cursorAt("79,24")) << pane.Format("#{cursor_x},#{cursor_y}");
+    pane.Tmux("resize-window -x 90 -y 26");
+    EXPECT_TRUE(cursorAt("89,25")) << pane.Format("#{cursor_x},#{cursor_y}");
+    pane.Tmux("resize-window -x 40 -y 20");  // the notice
+    EXPECT_TRUE(cursorAt("39,19")) << pane.Format("#{cursor_x},#{cursor_y}");
+    pane.Keys("Escape");
+    EXPECT_EQ(pane.Status(), EscStatus);
+}
+
 // Without a terminal on both sides the model is never started.
 TEST(TerminalRequired, RedirectedOutputIsRefused) {
     ScratchDirectory scratch;
@@ -655,6 +678,7 @@ struct ColourCase {
     const char* terminalType;  // empty: the pane's usual 256-colour type
     ColourDepth depth;
     const char* colorterm = "";  // COLORTERM, when set
+    int directPaletteNumbers = DirectAnsiNumbers;  // the numbers below it are palette indices
 };
 
 // Terminal descriptions of our own on top of the 256-colour one: 16 colours,
@@ -672,6 +696,11 @@ std::string CompileTerminfo(const fs::path& directory) {
                              "%p1%{255}%&%d%;m,\n"
                              "\tsetab=\\E[%?%p1%{8}%<%t4%p1%d%e48;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;"
                              "%p1%{255}%&%d%;m,\n"
+                             "\tuse=" << PaneTerminalType() << ",\n"
+                          << "korvandel-direct-rgb|direct colour for every number,\n"
+                             "\tRGB, colors#0x1000000, pairs#0x10000,\n"
+                             "\tsetaf=\\E[38;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%dm,\n"
+                             "\tsetab=\\E[48;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%dm,\n"
                              "\tuse=" << PaneTerminalType() << ",\n";
     const fs::path compiled = directory / "terminfo";
     Shell("tic -x -o " + Quote(compiled.string()) + " " + Quote(source.string()) + " >/dev/null 2>&1");
@@ -710,7 +739,7 @@ TEST_P(TerminalColours, EveryCellShowsItsAttributesColours) {
             const host::CellVideo video =
                 host::ChooseCellVideo(RgbOfDacEntry(Pc.vga.dac[Pc.vga.palette[split.foreground]]),
                                       RgbOfDacEntry(Pc.vga.dac[Pc.vga.palette[split.background]]), blankCharacter,
-                                      depth);
+                                      depth, GetParam().directPaletteNumbers);
             const CapturedCell& cell = rows[row][column];
             if (!cell.reported) {
                 EXPECT_TRUE(blankCharacter) << row + 1 << "," << column + 1;
@@ -733,6 +762,7 @@ TEST_P(TerminalColours, EveryCellShowsItsAttributesColours) {
 INSTANTIATE_TEST_SUITE_P(Depths, TerminalColours,
                          ::testing::Values(ColourCase{"Palette256", "", ColourDepth::Palette256},
                                            ColourCase{"Direct", "korvandel-direct", ColourDepth::Direct},
+                                           ColourCase{"DirectExactBlack", "korvandel-direct-rgb", ColourDepth::Direct, "", 0},
                                            ColourCase{"Palette16", "korvandel-16color", ColourDepth::Palette16},
                                            ColourCase{"Palette8", "xterm", ColourDepth::Palette8},
                                            ColourCase{"Monochrome", "vt100", ColourDepth::Monochrome},

@@ -104,6 +104,25 @@ TEST(ColourMapping, DirectColourIsExactAndNeverAnAnsiNumber) {
     }
 }
 
+// Black is exact where every number is RGB; where a description keeps 16 or
+// 256 palette numbers, every colour below them is nudged out of their way.
+TEST(ColourMapping, DirectColourReachesBlackWhereTheDescriptionAllows) {
+    struct Case {
+        Rgb colour;
+        int paletteNumbers;
+        int number;
+    };
+    constexpr Case cases[] = {
+        {{0x00, 0x00, 0x00}, 0, 0x000000},   {{0x00, 0x00, 0x00}, 8, 0x010000},
+        {{0x00, 0x00, 0x07}, 8, 0x010007},   {{0x00, 0x00, 0x08}, 8, 0x000008},
+        {{0x00, 0x00, 0xAA}, 16, 0x0000AA},  {{0x00, 0x00, 0x0F}, 16, 0x01000F},
+        {{0x00, 0x00, 0xAA}, 256, 0x0100AA}, {{0x00, 0x01, 0x00}, 256, 0x000100},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MapColour(c.colour, ColourDepth::Direct, false, c.paletteNumbers).number, c.number)
+            << c.paletteNumbers << " " << int{c.colour.blue};
+}
+
 TEST(ColourMapping, MonochromeTellsLightFromDark) {
     EXPECT_EQ(MapColour(DefaultColour(0), ColourDepth::Monochrome, false).number, 0);
     EXPECT_EQ(MapColour(DefaultColour(8), ColourDepth::Monochrome, false).number, 0);
