@@ -179,8 +179,8 @@ void ClearForPainting() {
     doupdate();
     PaintedCell blank;
     if (Terminal.depth != ColourDepth::Monochrome) {
-        blank.foreground = MapColour(SurroundColour, Terminal.depth, true).number;
-        blank.background = MapColour(SurroundColour, Terminal.depth, false).number;
+        blank.foreground = MapColour(SurroundColour, Terminal.depth, true, Terminal.directPaletteNumbers).number;
+        blank.background = MapColour(SurroundColour, Terminal.depth, false, Terminal.directPaletteNumbers).number;
     }
     ForgetPainted(Terminal.top, Terminal.left, LINES, COLS, blank);
     Terminal.shownValid = true;
