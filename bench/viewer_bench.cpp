@@ -38,9 +38,9 @@ void BM_Capture(benchmark::State& state) {
     StartServices();
     for (auto _ : state) {
         CaptureDocument();
-        benchmark::DoNotOptimize(PageBuffer[PageBufferBytes - 1]);
-        FreeBlock(PageBuffer, PageBufferBytes);
-        PageBuffer = nullptr;
+        benchmark::DoNotOptimize(viewer::Program.pageBuffer[PageBufferBytes - 1]);
+        FreeBlock(viewer::Program.pageBuffer, PageBufferBytes);
+        viewer::Program.pageBuffer = nullptr;
     }
 }
 BENCHMARK(BM_Capture)->Unit(benchmark::kMicrosecond);
@@ -54,8 +54,8 @@ void BM_Redraw(benchmark::State& state) {
         UpdateBar(MiddleTop, ContentRows);
         benchmark::DoNotOptimize(Pc.video[0x8000]);
     }
-    FreeBlock(PageBuffer, PageBufferBytes);
-    PageBuffer = nullptr;
+    FreeBlock(viewer::Program.pageBuffer, PageBufferBytes);
+    viewer::Program.pageBuffer = nullptr;
 }
 BENCHMARK(BM_Redraw)->Unit(benchmark::kNanosecond);
 

@@ -60,7 +60,7 @@ void OnKeyRead() {
         run.paletteDefaultAtFirstKey = pc::ClassifyDac() == pc::DacLook::Default;
         run.cursorOffAtFirstKey = (pc::Pc.bios.cursorStart & pc::CursorOffBit) != 0;
     }
-    if (run.pages.empty() && viewer::PageBuffer != nullptr) run.pages.assign(viewer::PageBuffer, viewer::PageBuffer + viewer::PageBufferBytes);
+    if (run.pages.empty() && viewer::Program.pageBuffer != nullptr) run.pages.assign(viewer::Program.pageBuffer, viewer::Program.pageBuffer + viewer::PageBufferBytes);
     run.cursorCalls.push_back(pc::Pc.bios.cursorPositionCalls);
     run.keyboardChecks.push_back(static_cast<std::uint16_t>(Active.statusChecks - Active.checksAtLastRead));
     Active.checksAtLastRead = Active.statusChecks;
@@ -126,7 +126,6 @@ SimRun RunSimulation(const SimSetup& setup) {
         if (key.at == 0) Press(key.keystroke);
     pc::Pc.dos.failWriteAt = setup.failWriteAt;
     pc::Pc.dos.failWriteError = setup.failWriteError;
-    viewer::PageBuffer = nullptr;
 
     try {
         const pc::ExecResult result = pc::Int21Exec(viewer::KorvandelProgram);

@@ -6,6 +6,7 @@
 
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "screen/program_data.h"
 #include "screen/text_channel.h"
 
 namespace screen {
@@ -22,26 +23,17 @@ constexpr std::array<std::string_view, 8> CodeModules = {
 constexpr std::uint16_t UnknownModule = 0xFFFF;
 
 constexpr std::array<std::uint8_t, 2> TakenVectors = {pc::CtrlBreakVector, pc::CtrlCVector};
-std::array<pc::InterruptHandler, TakenVectors.size()> SavedVectors{};
-
-// The heap: a few blocks carved from the memory DOS granted at load.
-constexpr int MaxBlocks = 8;
-struct HeapBlock {
-    std::uint32_t offset;
-    std::uint32_t size;
-};
-std::array<HeapBlock, MaxBlocks> Blocks{};
-int BlockCount = 0;
+static_assert(TakenVectors.size() == TakenVectorCount);
 
 void CtrlCHook() { ExitProgram(255); }
 
 void RestoreVectors() {
-    for (std::size_t i = 0; i < TakenVectors.size(); ++i) pc::Pc.vectors[TakenVectors[i]] = SavedVectors[i];
+    for (std::size_t i = 0; i < TakenVectors.size(); ++i) pc::Pc.vectors[TakenVectors[i]] = Program.savedVectors[i];
 }
 
 void CloseStandardChannels() {
-    if (ScreenOut.open) FlushChannel(ScreenOut);
-    ScreenOut.open = false;
+    if (Program.screenOut.open) FlushChannel(Program.screenOut);
+    Program.screenOut.open = false;
 }
 
 std::uint16_t ModuleNumber(std::string_view file) {
@@ -58,40 +50,37 @@ void WriteToStandardError(std::string_view text) {
 }  // namespace
 
 void StartRuntime() {
-    for (std::size_t i = 0; i < TakenVectors.size(); ++i) SavedVectors[i] = pc::Pc.vectors[TakenVectors[i]];
+    Program = ProgramData{};
+    for (std::size_t i = 0; i < TakenVectors.size(); ++i) Program.savedVectors[i] = pc::Pc.vectors[TakenVectors[i]];
     pc::Pc.vectors[pc::CtrlCVector] = CtrlCHook;
-    PendingResult = 0;
-    ScreenOut = TextChannel{};
-    ConsoleOut = TextChannel{};
-    BlockCount = 0;
 }
 
 std::uint8_t* AllocBlock(std::uint32_t size, std::source_location where) {
     // First fit in the gaps between the blocks, which are kept in address order.
     std::uint32_t start = 0;
     int slot = 0;
-    for (; slot < BlockCount; ++slot) {
-        if (Blocks[slot].offset - start >= size) break;
-        start = Blocks[slot].offset + Blocks[slot].size;
+    for (; slot < Program.blockCount; ++slot) {
+        if (Program.blocks[slot].offset - start >= size) break;
+        start = Program.blocks[slot].offset + Program.blocks[slot].size;
     }
-    if (BlockCount == MaxBlocks || size == 0 || pc::Pc.dos.heap.size() < start + size) RunError(HeapOverflow, where);
-    for (int i = BlockCount; i > slot; --i) Blocks[i] = Blocks[i - 1];
-    Blocks[slot] = {start, size};
-    ++BlockCount;
+    if (Program.blockCount == MaxHeapBlocks || size == 0 || pc::Pc.dos.heap.size() < start + size) RunError(HeapOverflow, where);
+    for (int i = Program.blockCount; i > slot; --i) Program.blocks[i] = Program.blocks[i - 1];
+    Program.blocks[slot] = {start, size};
+    ++Program.blockCount;
     return pc::Pc.dos.heap.data() + start;
 }
 
 void FreeBlock(std::uint8_t* block, std::uint32_t size, std::source_location where) {
-    for (int slot = 0; slot < BlockCount; ++slot) {
-        if (pc::Pc.dos.heap.data() + Blocks[slot].offset != block || Blocks[slot].size != size) continue;
-        for (int i = slot; i + 1 < BlockCount; ++i) Blocks[i] = Blocks[i + 1];
-        --BlockCount;
+    for (int slot = 0; slot < Program.blockCount; ++slot) {
+        if (pc::Pc.dos.heap.data() + Program.blocks[slot].offset != block || Program.blocks[slot].size != size) continue;
+        for (int i = slot; i + 1 < Program.blockCount; ++i) Program.blocks[i] = Program.blocks[i + 1];
+        --Program.blockCount;
         return;
     }
     RunError(InvalidPointer, where);
 }
 
-int HeapBlocksInUse() { return BlockCount; }
+int HeapBlocksInUse() { return Program.blockCount; }
 
 void ExitProgram(std::uint8_t status) {
     CloseStandardChannels();

@@ -12,8 +12,9 @@ namespace screen {
 inline constexpr std::uint16_t HeapOverflow = 203;
 inline constexpr std::uint16_t InvalidPointer = 204;
 
-// Start-up: the vectors the run-time takes are saved, its Ctrl-C hook goes
-// in, nothing is pending, the heap is empty.
+// Start-up: the program's data (Program, screen/program_data.h) is cleared,
+// so nothing is pending and the heap is empty; the vectors the run-time takes
+// are saved and its Ctrl-C hook goes in.
 void StartRuntime();
 
 // A block of `size` bytes from the heap; none left: run-time error 203.

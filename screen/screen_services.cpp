@@ -9,51 +9,41 @@
 
 namespace screen {
 
-std::uint8_t CurrentAttribute = pc::DefaultAttribute;
-std::uint8_t StartAttribute = pc::DefaultAttribute;
-std::uint16_t RecordedMode = ColourText80x25;
-bool BreakExits = true;
-
 namespace {
 
 constexpr int NormalRows = 25;
 
-// The window, 0-based and inclusive; always the whole screen in this program.
-std::uint8_t WindowLeft = 0, WindowTop = 0, WindowRight = 79, WindowBottom = 24;
-
-std::uint8_t PendingScanCode = 0;  // second half of an extended key
-bool BreakPressed = false;
-
 void RecordMode() {
-    RecordedMode = pc::Int10GetMode();
-    if (pc::Int10GetRows() > NormalRows) RecordedMode |= MoreThan25Rows;
-    WindowLeft = 0;
-    WindowTop = 0;
-    WindowRight = static_cast<std::uint8_t>(pc::Int10GetColumns() - 1);
-    WindowBottom = static_cast<std::uint8_t>(pc::Int10GetRows() - 1);
+    Program.recordedMode = pc::Int10GetMode();
+    if (pc::Int10GetRows() > NormalRows) Program.recordedMode |= MoreThan25Rows;
+    Program.window.left = 0;
+    Program.window.top = 0;
+    Program.window.right = static_cast<std::uint8_t>(pc::Int10GetColumns() - 1);
+    Program.window.bottom = static_cast<std::uint8_t>(pc::Int10GetRows() - 1);
 }
 
-// INT 1Bh: the press only counts while BreakExits is set.
+// INT 1Bh: the press only counts while Program.breakExits is set.
 void CtrlBreakHook() {
-    if (BreakExits) BreakPressed = true;
+    if (Program.breakExits) Program.breakPressed = true;
 }
 
 // A Ctrl-Break press seen: empty the keyboard, echo ^C, end the program.
 void CheckBreak() {
-    if (!BreakPressed) return;
-    BreakPressed = false;
+    if (!Program.breakPressed) return;
+    Program.breakPressed = false;
     pc::FlushKeyboard();
-    PendingScanCode = 0;
+    Program.pendingScanCode = 0;
     static constexpr std::uint8_t Echo[] = {'^', 'C', '\r', '\n'};
     WriteToScreen(Echo);
     ExitProgram(255);
 }
 
 void LineFeed(pc::CursorState& cursor) {
-    if (cursor.row < WindowBottom) {
+    if (cursor.row < Program.window.bottom) {
         ++cursor.row;
     } else {
-        pc::Int10ScrollUp(1, CurrentAttribute, WindowTop, WindowLeft, WindowBottom, WindowRight);
+        const Window& window = Program.window;
+        pc::Int10ScrollUp(1, Program.currentAttribute, window.top, window.left, window.bottom, window.right);
     }
 }
 
@@ -62,14 +52,11 @@ void LineFeed(pc::CursorState& cursor) {
 void StartScreenServices() {
     if (!pc::IsTextMode(pc::Int10GetMode())) pc::Int10SetMode(ColourText80x25);
     RecordMode();
-    StartAttribute = static_cast<std::uint8_t>((pc::Int10ReadCharAttr() >> 8) & ~pc::BlinkBit);
-    CurrentAttribute = StartAttribute;
-    PendingScanCode = 0;
-    BreakPressed = false;
-    BreakExits = true;
+    Program.startAttribute = static_cast<std::uint8_t>((pc::Int10ReadCharAttr() >> 8) & ~pc::BlinkBit);
+    Program.currentAttribute = Program.startAttribute;
     pc::Pc.vectors[pc::CtrlBreakVector] = CtrlBreakHook;
-    BindScreen(ScreenOut);
-    OpenForOutput(ScreenOut);
+    BindScreen(Program.screenOut);
+    OpenForOutput(Program.screenOut);
 }
 
 std::uint16_t SegmentOfTextMode(std::uint16_t mode) {
@@ -82,52 +69,52 @@ void SetTextMode(std::uint16_t mode) {
     pc::Int10SetMode(number);
     if (mode & 0xFF00) pc::Int10LoadFont8x8();
     RecordMode();
-    CurrentAttribute = StartAttribute;
+    Program.currentAttribute = Program.startAttribute;
 }
 
 void MoveCursor(std::uint8_t column, std::uint8_t row) {
-    const int x = WindowLeft + column - 1, y = WindowTop + row - 1;
-    if (column < 1 || row < 1 || x > WindowRight || y > WindowBottom) return;
+    const int x = Program.window.left + column - 1, y = Program.window.top + row - 1;
+    if (column < 1 || row < 1 || x > Program.window.right || y > Program.window.bottom) return;
     pc::Int10SetCursorPosition(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y));
 }
 
-std::uint8_t CursorColumn() { return static_cast<std::uint8_t>(pc::Int10GetCursor().column - WindowLeft + 1); }
-std::uint8_t CursorRow() { return static_cast<std::uint8_t>(pc::Int10GetCursor().row - WindowTop + 1); }
+std::uint8_t CursorColumn() { return static_cast<std::uint8_t>(pc::Int10GetCursor().column - Program.window.left + 1); }
+std::uint8_t CursorRow() { return static_cast<std::uint8_t>(pc::Int10GetCursor().row - Program.window.top + 1); }
 
 void ClearWindow() {
-    pc::Int10ScrollUp(0, CurrentAttribute, WindowTop, WindowLeft, WindowBottom, WindowRight);
-    pc::Int10SetCursorPosition(WindowLeft, WindowTop);
+    pc::Int10ScrollUp(0, Program.currentAttribute, Program.window.top, Program.window.left, Program.window.bottom, Program.window.right);
+    pc::Int10SetCursorPosition(Program.window.left, Program.window.top);
 }
 
 void SetForeground(std::uint8_t colour) {
     if (colour > pc::ForegroundBits) colour = (colour & pc::ForegroundBits) | pc::BlinkBit;
-    CurrentAttribute = static_cast<std::uint8_t>((CurrentAttribute & pc::BackgroundBits) | colour);
+    Program.currentAttribute = static_cast<std::uint8_t>((Program.currentAttribute & pc::BackgroundBits) | colour);
 }
 
 void SetBackground(std::uint8_t colour) {
-    CurrentAttribute = static_cast<std::uint8_t>((CurrentAttribute & (pc::BlinkBit | pc::ForegroundBits)) |
+    Program.currentAttribute = static_cast<std::uint8_t>((Program.currentAttribute & (pc::BlinkBit | pc::ForegroundBits)) |
                                                  ((colour & pc::ColourBits) << pc::BackgroundShift));
 }
 
 std::uint8_t WaitKey() {
     std::uint8_t character;
-    if (PendingScanCode != 0) {
-        character = PendingScanCode;
-        PendingScanCode = 0;
+    if (Program.pendingScanCode != 0) {
+        character = Program.pendingScanCode;
+        Program.pendingScanCode = 0;
     } else {
         const std::uint16_t keystroke = pc::Int16ReadKey();
         character = static_cast<std::uint8_t>(keystroke & 0xFF);
         if (keystroke == pc::CtrlBreakWord) {
             character = CtrlBreakCharacter;
         } else if (character == 0) {
-            PendingScanCode = static_cast<std::uint8_t>(keystroke >> 8);
+            Program.pendingScanCode = static_cast<std::uint8_t>(keystroke >> 8);
         }
     }
     CheckBreak();
     return character;
 }
 
-bool KeyWaiting() { return PendingScanCode != 0 || pc::Int16KeyStatus().has_value(); }
+bool KeyWaiting() { return Program.pendingScanCode != 0 || pc::Int16KeyStatus().has_value(); }
 
 void WriteToScreen(std::span<const std::uint8_t> bytes) {
     CheckBreak();
@@ -135,16 +122,16 @@ void WriteToScreen(std::span<const std::uint8_t> bytes) {
     const std::uint16_t segment = pc::ScreenSegment();
     for (std::uint8_t byte : bytes) {
         switch (byte) {
-            case '\r': cursor.column = WindowLeft; break;
+            case '\r': cursor.column = Program.window.left; break;
             case '\n': LineFeed(cursor); break;
-            case '\b': if (cursor.column > WindowLeft) --cursor.column; break;
+            case '\b': if (cursor.column > Program.window.left) --cursor.column; break;
             case '\a': break;  // the speaker is not modelled
             default: {
                 const std::uint16_t offset = pc::CellOffset(cursor.column, cursor.row);
                 pc::VideoByte(segment, offset) = byte;
-                pc::VideoByte(segment, static_cast<std::uint16_t>(offset + 1)) = CurrentAttribute;
-                if (++cursor.column > WindowRight) {
-                    cursor.column = WindowLeft;
+                pc::VideoByte(segment, static_cast<std::uint16_t>(offset + 1)) = Program.currentAttribute;
+                if (++cursor.column > Program.window.right) {
+                    cursor.column = Program.window.left;
                     LineFeed(cursor);
                 }
             }

@@ -6,26 +6,21 @@
 #include <span>
 
 #include "pc/machine.h"
+#include "screen/program_data.h"
 
 namespace screen {
 
-inline constexpr std::uint16_t MoreThan25Rows = 256;  // RecordedMode flag: the 8x8 font was loaded
-inline constexpr std::uint8_t ColourText80x25 = 3;
+inline constexpr std::uint16_t MoreThan25Rows = 256;  // recorded mode flag: the 8x8 font was loaded
 inline constexpr std::uint8_t CtrlBreakCharacter = 3;
 inline constexpr std::uint16_t ColourTextSegment = pc::ColourSegment;  // the colour text screen's video memory
 
-extern std::uint8_t CurrentAttribute;  // used by ClearWindow and ScreenOut
-extern std::uint8_t StartAttribute;    // the attribute under the cursor at start, bit 7 clear
-extern std::uint16_t RecordedMode;     // mode in the low byte, plus MoreThan25Rows
-extern bool BreakExits;                // Ctrl-Break ends the program at the next key read or screen write
-
-// The segment a text mode (as RecordedMode holds it) keeps its screen in:
+// The segment a text mode (as Program.recordedMode holds it) keeps its screen in:
 // B000h for monochrome mode 7, B800h otherwise.
 std::uint16_t SegmentOfTextMode(std::uint16_t mode);
 
 // Start-up, before the main procedure: a graphics mode becomes mode 3, the
 // mode and attributes are recorded, the window is the whole screen, the
-// Ctrl-Break hook goes in, ScreenOut is bound to the screen.
+// Ctrl-Break hook goes in, the screen channel is bound to the screen.
 void StartScreenServices();
 
 void SetTextMode(std::uint16_t mode);
@@ -38,8 +33,8 @@ void SetBackground(std::uint8_t colour);
 std::uint8_t WaitKey();
 bool KeyWaiting();
 
-// Characters written on ScreenOut: straight into video memory at the cursor
-// with CurrentAttribute; CR, LF, BS and BEL act; the cursor advances.
+// Characters written on Program.screenOut: straight into video memory at the
+// cursor with Program.currentAttribute; CR, LF, BS and BEL act; the cursor advances.
 void WriteToScreen(std::span<const std::uint8_t> bytes);
 
 // The screen's memory as the program addresses it: segment B800h (colour)

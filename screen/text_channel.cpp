@@ -3,14 +3,13 @@
 #include <span>
 
 #include "pc/dos.h"
+#include "screen/program_data.h"
 #include "screen/runtime.h"
 #include "screen/screen_services.h"
 
 namespace screen {
 
-TextChannel ScreenOut;
-TextChannel ConsoleOut;
-std::uint16_t PendingResult = 0;
+ProgramData Program;
 
 namespace {
 
@@ -23,9 +22,9 @@ void Append(TextChannel& channel, std::uint8_t byte) {
 
 // A statement may go on only on an open channel with nothing pending.
 bool MayWrite(TextChannel& channel) {
-    if (PendingResult != 0) return false;
+    if (Program.pendingResult != 0) return false;
     if (!channel.open) {
-        PendingResult = FileNotOpenForOutput;
+        Program.pendingResult = FileNotOpenForOutput;
         return false;
     }
     return true;
@@ -48,7 +47,7 @@ void BindScreen(TextChannel& channel) {
 }
 
 void OpenForOutput(TextChannel& channel) {
-    if (PendingResult != 0) return;
+    if (Program.pendingResult != 0) return;
     switch (channel.binding) {
         case ChannelBinding::Screen:
             channel.characterDevice = true;
@@ -58,7 +57,7 @@ void OpenForOutput(TextChannel& channel) {
             channel.characterDevice = (pc::Int21DeviceInfo(channel.handle) & pc::DeviceIsCharacter) != 0;
             break;
         case ChannelBinding::None:
-            PendingResult = FileNotOpen;
+            Program.pendingResult = FileNotOpen;
             return;
     }
     channel.used = 0;
@@ -78,7 +77,7 @@ void WriteChar(TextChannel& channel, std::uint8_t character, std::uint8_t width)
 }
 
 void EndWrite(TextChannel& channel) {
-    if (PendingResult == 0 && channel.open) EndStatement(channel);
+    if (Program.pendingResult == 0 && channel.open) EndStatement(channel);
 }
 
 void EndLine(TextChannel& channel) {
@@ -89,9 +88,9 @@ void EndLine(TextChannel& channel) {
 }
 
 void CloseChannel(TextChannel& channel) {
-    if (PendingResult != 0) return;
+    if (Program.pendingResult != 0) return;
     if (!channel.open) {
-        PendingResult = FileNotOpen;
+        Program.pendingResult = FileNotOpen;
         return;
     }
     FlushChannel(channel);
@@ -103,22 +102,22 @@ void CloseChannel(TextChannel& channel) {
 void FlushChannel(TextChannel& channel) {
     const std::span<const std::uint8_t> text(channel.buffer.data(), channel.used);
     channel.used = 0;
-    if (text.empty() || PendingResult != 0) return;
+    if (text.empty() || Program.pendingResult != 0) return;
     if (channel.binding == ChannelBinding::Screen) {
         WriteToScreen(text);
         return;
     }
     const pc::DosResult result = pc::Int21Write(channel.handle, text);
     if (result.error != 0)
-        PendingResult = result.error;
+        Program.pendingResult = result.error;
     else if (result.count != text.size())
-        PendingResult = DiskWriteError;
+        Program.pendingResult = DiskWriteError;
 }
 
 void CheckIO(std::source_location where) {
-    if (PendingResult == 0) return;
-    const std::uint16_t error = PendingResult;
-    PendingResult = 0;
+    if (Program.pendingResult == 0) return;
+    const std::uint16_t error = Program.pendingResult;
+    Program.pendingResult = 0;
     RunError(error, where);
 }
 

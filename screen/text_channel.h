@@ -30,10 +30,6 @@ struct TextChannel {
     std::uint8_t used = 0;
 };
 
-extern TextChannel ScreenOut;
-extern TextChannel ConsoleOut;
-extern std::uint16_t PendingResult;  // 0: no error
-
 // The empty name stands for DOS standard output; no other name is known.
 void BindChannel(TextChannel& channel, std::string_view name);
 void BindScreen(TextChannel& channel);

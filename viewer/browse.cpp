@@ -85,20 +85,20 @@ constexpr KeyAction KeyTable[] = {
 };
 
 void LeaveViewer() {
-    screen::WriteString(screen::ConsoleOut, std::string_view(reinterpret_cast<const char*>(ResetRendition), sizeof ResetRendition));
-    screen::EndWrite(screen::ConsoleOut);
+    screen::WriteString(screen::Program.consoleOut, std::string_view(reinterpret_cast<const char*>(ResetRendition), sizeof ResetRendition));
+    screen::EndWrite(screen::Program.consoleOut);
     screen::CheckIO();
-    screen::CloseChannel(screen::ConsoleOut);
+    screen::CloseChannel(screen::Program.consoleOut);
     screen::CheckIO();
-    screen::FreeBlock(PageBuffer, PageBufferBytes);
-    PageBuffer = nullptr;
+    screen::FreeBlock(Program.pageBuffer, PageBufferBytes);
+    Program.pageBuffer = nullptr;
 }
 
 }  // namespace
 
 void ShowWindow(std::uint16_t offset) {
     const auto video = screen::VideoSegment(screen::ColourTextSegment);
-    std::copy_n(PageBuffer + offset + WindowStartByte, WindowBytes, video.begin() + WindowStartByte);
+    std::copy_n(Program.pageBuffer + offset + WindowStartByte, WindowBytes, video.begin() + WindowStartByte);
 }
 
 void BrowseDocument() {

@@ -12,8 +12,6 @@
 
 namespace viewer {
 
-std::uint8_t* PageBuffer = nullptr;
-
 namespace {
 
 constexpr int PaletteEntries = 256;
@@ -23,15 +21,15 @@ constexpr std::uint8_t FirstLineRow = 4;  // page 1's absolute rows assume this 
 
 }  // namespace
 
-void ClearPageBuffer() { std::fill_n(PageBuffer, PageBufferBytes, 0); }
+void ClearPageBuffer() { std::fill_n(Program.pageBuffer, PageBufferBytes, 0); }
 
 void CaptureDocument() {
     for (int index = 0; index < PaletteEntries; ++index)
         screen::SetPaletteEntry(static_cast<std::uint8_t>(index), 0, 0, 0);
-    PageBuffer = screen::AllocBlock(PageBufferBytes);
+    Program.pageBuffer = screen::AllocBlock(PageBufferBytes);
     ClearPageBuffer();
-    screen::BindChannel(screen::ConsoleOut, "");
-    screen::OpenForOutput(screen::ConsoleOut);
+    screen::BindChannel(screen::Program.consoleOut, "");
+    screen::OpenForOutput(screen::Program.consoleOut);
     screen::CheckIO();
     screen::MoveCursor(FirstLineColumn, FirstLineRow);
 
@@ -43,11 +41,11 @@ void CaptureDocument() {
         // The page ends only after a whole line and its CR LF leave the cursor on row 25.
         do {
             ++lineIndex;
-            screen::WriteString(screen::ConsoleOut, content::DocumentLineAt(lineIndex));
-            screen::EndLine(screen::ConsoleOut);
+            screen::WriteString(screen::Program.consoleOut, content::DocumentLineAt(lineIndex));
+            screen::EndLine(screen::Program.consoleOut);
             screen::CheckIO();
         } while (screen::CursorRow() != LastScreenRow);
-        std::copy_n(video.begin(), PageBytes, PageBuffer + pageOffset);
+        std::copy_n(video.begin(), PageBytes, Program.pageBuffer + pageOffset);
         pageOffset = static_cast<std::uint16_t>(pageOffset + PageBytes);
         screen::ClearWindow();
     }

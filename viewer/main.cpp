@@ -8,14 +8,13 @@
 
 namespace viewer {
 
-SavedScreenState SavedScreen;
-std::uint16_t StartMode = 0;
+ProgramData Program;
 
 namespace {
 
 // The segment the start mode keeps its screen in: B000h for monochrome mode 7,
 // so that a start there gets its own screen back, B800h otherwise.
-std::uint16_t StartScreenSegment() { return screen::SegmentOfTextMode(StartMode); }
+std::uint16_t StartScreenSegment() { return screen::SegmentOfTextMode(Program.startMode); }
 
 [[noreturn]] void ShowInterview() {
     // Rendering runs through standard output; anything but the console would
@@ -24,17 +23,20 @@ std::uint16_t StartScreenSegment() { return screen::SegmentOfTextMode(StartMode)
         screen::WriteErrorLine("korvandel: standard output must be the console");
         screen::ExitProgram(1);
     }
-    StartMode = screen::RecordedMode;
-    screen::BreakExits = false;
+    Program.startMode = screen::Program.recordedMode;
+    screen::Program.breakExits = false;
     SaveScreen();
     screen::SetTextMode(screen::ColourText80x25);
     RunViewer();
-    screen::SetTextMode(StartMode);
+    screen::SetTextMode(Program.startMode);
     RestoreScreen();
     screen::ExitProgram(255);
 }
 
+// The entry DOS jumps to: the viewer's data is cleared, then the run-time and
+// the screen services start (clearing theirs), then the main procedure.
 void StartProgram() {
+    Program = ProgramData{};
     screen::StartRuntime();
     screen::StartScreenServices();
     ShowInterview();
@@ -43,16 +45,16 @@ void StartProgram() {
 }  // namespace
 
 void SaveScreen() {
-    SavedScreen.column = screen::CursorColumn();
-    SavedScreen.row = screen::CursorRow();
+    Program.savedScreen.column = screen::CursorColumn();
+    Program.savedScreen.row = screen::CursorRow();
     const auto video = screen::VideoSegment(StartScreenSegment());
-    std::copy_n(video.begin(), ScreenBytes, SavedScreen.cells.begin());
+    std::copy_n(video.begin(), ScreenBytes, Program.savedScreen.cells.begin());
 }
 
 void RestoreScreen() {
     const auto video = screen::VideoSegment(StartScreenSegment());
-    std::copy(SavedScreen.cells.begin(), SavedScreen.cells.end(), video.begin());
-    screen::MoveCursor(SavedScreen.column, SavedScreen.row);
+    std::copy(Program.savedScreen.cells.begin(), Program.savedScreen.cells.end(), video.begin());
+    screen::MoveCursor(Program.savedScreen.column, Program.savedScreen.row);
 }
 
 void RunViewer() {

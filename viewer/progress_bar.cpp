@@ -48,13 +48,13 @@ void ShowBar(const BarGlyph& glyphs) {
     screen::SetForeground(BarForeground);
     screen::MoveCursor(BarColumn, BarRow);
     for (int cell = 0; cell < BarCells; ++cell) {
-        screen::WriteChar(screen::ScreenOut, ' ');
-        screen::EndWrite(screen::ScreenOut);
+        screen::WriteChar(screen::Program.screenOut, ' ');
+        screen::EndWrite(screen::Program.screenOut);
         screen::CheckIO();
     }
     screen::MoveCursor(BarColumn, BarRow);
-    screen::WriteString(screen::ScreenOut, glyphs);
-    screen::EndWrite(screen::ScreenOut);
+    screen::WriteString(screen::Program.screenOut, glyphs);
+    screen::EndWrite(screen::Program.screenOut);
     screen::CheckIO();
 }
 

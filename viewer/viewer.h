@@ -42,15 +42,20 @@ using BarGlyph = screen::ShortString<255>;
 extern const std::array<BarGlyph, BarGlyphCount> BarGlyphs;  // entry n at index n-1
 
 struct SavedScreenState {
-    std::array<std::uint8_t, ScreenBytes> cells;
-    std::uint8_t column;
-    std::uint8_t row;
+    std::array<std::uint8_t, ScreenBytes> cells{};
+    std::uint8_t column = 0;
+    std::uint8_t row = 0;
 };
-extern SavedScreenState SavedScreen;
-extern std::uint16_t StartMode;
 
-// The page buffer while the viewer owns it (from the capture to the exit).
-extern std::uint8_t* PageBuffer;
+// The viewer's share of the program's data segment. The program's entry
+// clears it before the run-time starts (which clears screen::Program), so a
+// run never sees what the run before left.
+struct ProgramData {
+    std::uint8_t* pageBuffer = nullptr;  // while the viewer owns it, from the capture to the exit
+    SavedScreenState savedScreen;
+    std::uint16_t startMode = 0;  // the mode recorded at start, as screen::Program.recordedMode
+};
+extern ProgramData Program;
 
 void SaveScreen();
 void RestoreScreen();

@@ -58,11 +58,11 @@ TEST_F(RuntimeTest, ExitRestoresTheVectorsTakenAtStartUpAndPrintsNothing) {
 }
 
 TEST_F(RuntimeTest, CtrlCAtAConsoleWriteEndsTheProgramWithStatus255) {
-    BindChannel(ConsoleOut, "");
-    OpenForOutput(ConsoleOut);
+    BindChannel(Program.consoleOut, "");
+    OpenForOutput(Program.consoleOut);
     TypeKeystroke(CtrlCKeystroke);
-    WriteString(ConsoleOut, "x");
-    EXPECT_EQ(ExitStatusOf([] { EndWrite(ConsoleOut); }), 255);
+    WriteString(Program.consoleOut, "x");
+    EXPECT_EQ(ExitStatusOf([] { EndWrite(Program.consoleOut); }), 255);
     EXPECT_EQ(CharAt(1, 1), '^');
     EXPECT_EQ(CharAt(2, 1), 'C');
     EXPECT_EQ(QueuedKeystrokes(), 0);

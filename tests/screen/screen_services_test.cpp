@@ -35,10 +35,10 @@ TEST_F(ScreenServicesTest, StartUpRecordsModeAndAttribute) {
         start.cursorColumn = 5;
         start.cursorRow = 4;
         Start(start);
-        EXPECT_EQ(RecordedMode, c.recorded) << int(c.mode);
-        EXPECT_EQ(StartAttribute, c.startAttribute) << int(c.mode);
-        EXPECT_EQ(CurrentAttribute, c.startAttribute);
-        EXPECT_TRUE(BreakExits);
+        EXPECT_EQ(Program.recordedMode, c.recorded) << int(c.mode);
+        EXPECT_EQ(Program.startAttribute, c.startAttribute) << int(c.mode);
+        EXPECT_EQ(Program.currentAttribute, c.startAttribute);
+        EXPECT_TRUE(Program.breakExits);
     }
 }
 
@@ -54,12 +54,12 @@ TEST_F(ScreenServicesTest, ForegroundAndBackgroundArithmetic) {
         {0x07, false, 7, 0x77},  {0x8F, false, 1, 0x9F}, {0x0F, false, 9, 0x1F},   // background keeps blink
     };
     for (const Case& c : cases) {
-        CurrentAttribute = c.before;
+        Program.currentAttribute = c.before;
         if (c.foreground)
             SetForeground(c.colour);
         else
             SetBackground(c.colour);
-        EXPECT_EQ(CurrentAttribute, c.after) << std::hex << int(c.before) << " " << int(c.colour);
+        EXPECT_EQ(Program.currentAttribute, c.after) << std::hex << int(c.before) << " " << int(c.colour);
     }
 }
 
@@ -67,19 +67,19 @@ TEST_F(ScreenServicesTest, SetTextModeClearsHomesAndResetsTheAttribute) {
     StartState start;
     start.attribute = 0x1F;
     Start(start);
-    CurrentAttribute = 0x7F;
+    Program.currentAttribute = 0x7F;
     MoveCursor(30, 10);
     SetTextMode(3);
-    EXPECT_EQ(CurrentAttribute, 0x1F);
+    EXPECT_EQ(Program.currentAttribute, 0x1F);
     EXPECT_EQ(CursorColumn(), 1);
     EXPECT_EQ(CursorRow(), 1);
     EXPECT_EQ(CharAt(1, 1), ' ');
     EXPECT_EQ(AttrAt(1, 1), 0x07);
     SetTextMode(3 + MoreThan25Rows);
     EXPECT_EQ(Int10GetRows(), 50);
-    EXPECT_EQ(RecordedMode, 3 + MoreThan25Rows);
+    EXPECT_EQ(Program.recordedMode, 3 + MoreThan25Rows);
     SetTextMode(0x13);  // not a text mode: 3
-    EXPECT_EQ(RecordedMode, 3);
+    EXPECT_EQ(Program.recordedMode, 3);
 }
 
 TEST_F(ScreenServicesTest, MoveCursorIgnoresPositionsOffTheWindow) {
@@ -94,7 +94,7 @@ TEST_F(ScreenServicesTest, MoveCursorIgnoresPositionsOffTheWindow) {
 }
 
 TEST_F(ScreenServicesTest, ClearWindowFillsWithCurrentAttributeAndHomes) {
-    CurrentAttribute = 0x1F;
+    Program.currentAttribute = 0x1F;
     MoveCursor(10, 10);
     ClearWindow();
     EXPECT_EQ(CursorColumn(), 1);
@@ -118,7 +118,7 @@ TEST_F(ScreenServicesTest, ExtendedKeysComeAsZeroThenScanCode) {
 }
 
 TEST_F(ScreenServicesTest, CtrlBreakYieldsThreeWhileItDoesNotExit) {
-    BreakExits = false;
+    Program.breakExits = false;
     TypeKeystroke(Keystroke(0x1E, 'a'));
     TypeCtrlBreak();  // empties the buffer first
     EXPECT_EQ(WaitKey(), CtrlBreakCharacter);
@@ -143,7 +143,7 @@ TEST_F(ScreenServicesTest, CtrlBreakEndsTheProgramAtTheNextKeyReadOrScreenWrite)
 }
 
 TEST_F(ScreenServicesTest, ScreenOutputDrawsAtTheCursorWrapsAndScrolls) {
-    CurrentAttribute = 0x4E;
+    Program.currentAttribute = 0x4E;
     MoveCursor(79, 25);
     const std::uint8_t text[] = {'a', 'b', 'c', '\r', 'd', '\b', 'e', '\a'};
     WriteToScreen(text);

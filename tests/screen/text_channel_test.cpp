@@ -18,29 +18,29 @@ std::string StandardOutput() { return {Pc.dos.standardOutputBytes.begin(), Pc.do
 using TextChannelTest = ServicesTest;
 
 TEST_F(TextChannelTest, ConsoleChannelPassesEachStatementOnAtItsEnd) {
-    BindChannel(ConsoleOut, "");
-    OpenForOutput(ConsoleOut);
-    WriteString(ConsoleOut, "ab");
-    WriteChar(ConsoleOut, 'c', 3);
+    BindChannel(Program.consoleOut, "");
+    OpenForOutput(Program.consoleOut);
+    WriteString(Program.consoleOut, "ab");
+    WriteChar(Program.consoleOut, 'c', 3);
     EXPECT_EQ(Pc.dos.consoleWrites, 0u);  // still in the buffer
-    EndWrite(ConsoleOut);
+    EndWrite(Program.consoleOut);
     EXPECT_EQ(StandardOutput(), "ab  c");
-    WriteString(ConsoleOut, "xy", 4);
-    EndLine(ConsoleOut);
+    WriteString(Program.consoleOut, "xy", 4);
+    EndLine(Program.consoleOut);
     EXPECT_EQ(StandardOutput(), "ab  c  xy\r\n");
     EXPECT_EQ(Pc.dos.consoleWrites, 2u);  // one DOS write per statement
-    CloseChannel(ConsoleOut);
+    CloseChannel(Program.consoleOut);
     CheckIO();
     EXPECT_EQ(CharAt(1, 1), 'a');  // the console drew it
 }
 
 TEST_F(TextChannelTest, LongStatementsGoOutInBufferfuls) {
-    BindChannel(ConsoleOut, "");
-    OpenForOutput(ConsoleOut);
+    BindChannel(Program.consoleOut, "");
+    OpenForOutput(Program.consoleOut);
     const std::string text(300, 'x');
-    WriteString(ConsoleOut, text);
+    WriteString(Program.consoleOut, text);
     EXPECT_EQ(Pc.dos.consoleWrites, 2u);  // two full 128-byte buffers, 44 bytes waiting
-    EndWrite(ConsoleOut);
+    EndWrite(Program.consoleOut);
     EXPECT_EQ(Pc.dos.consoleWrites, 3u);
     EXPECT_EQ(StandardOutput(), text);
 }
@@ -49,12 +49,12 @@ TEST_F(TextChannelTest, ChannelToAFileBuffersUntilClosed) {
     StartState start;
     start.standardOutput = HandleTarget::File;
     Start(start);
-    BindChannel(ConsoleOut, "");
-    OpenForOutput(ConsoleOut);
-    WriteString(ConsoleOut, "line");
-    EndLine(ConsoleOut);
+    BindChannel(Program.consoleOut, "");
+    OpenForOutput(Program.consoleOut);
+    WriteString(Program.consoleOut, "line");
+    EndLine(Program.consoleOut);
     EXPECT_EQ(Pc.dos.consoleWrites, 0u);
-    CloseChannel(ConsoleOut);
+    CloseChannel(Program.consoleOut);
     EXPECT_EQ(StandardOutput(), "line\r\n");
     EXPECT_EQ(CharAt(1, 1), ' ');  // a file is not the screen
 }
@@ -66,16 +66,16 @@ TEST_F(TextChannelTest, FailedOperationsRaiseTheRunTimeErrorReport) {
         int error;
     };
     const Case cases[] = {
-        {"write on a channel never opened", [] { WriteString(ConsoleOut, "x"); }, FileNotOpenForOutput},
-        {"close of a channel never opened", [] { CloseChannel(ConsoleOut); }, FileNotOpen},
+        {"write on a channel never opened", [] { WriteString(Program.consoleOut, "x"); }, FileNotOpenForOutput},
+        {"close of a channel never opened", [] { CloseChannel(Program.consoleOut); }, FileNotOpen},
         {"a failing DOS write",
          [] {
              Pc.dos.failWriteAt = 1;
              Pc.dos.failWriteError = 29;
-             BindChannel(ConsoleOut, "");
-             OpenForOutput(ConsoleOut);
-             WriteString(ConsoleOut, "x");
-             EndWrite(ConsoleOut);
+             BindChannel(Program.consoleOut, "");
+             OpenForOutput(Program.consoleOut);
+             WriteString(Program.consoleOut, "x");
+             EndWrite(Program.consoleOut);
          },
          29},
     };
@@ -92,11 +92,11 @@ TEST_F(TextChannelTest, FailedOperationsRaiseTheRunTimeErrorReport) {
 }
 
 TEST_F(TextChannelTest, CheckIOWithNothingPendingGoesOn) {
-    BindChannel(ConsoleOut, "");
-    OpenForOutput(ConsoleOut);
+    BindChannel(Program.consoleOut, "");
+    OpenForOutput(Program.consoleOut);
     CheckIO();
-    WriteString(ConsoleOut, "ok");
-    EndWrite(ConsoleOut);
+    WriteString(Program.consoleOut, "ok");
+    EndWrite(Program.consoleOut);
     CheckIO();
     EXPECT_EQ(StandardOutput(), "ok");
 }

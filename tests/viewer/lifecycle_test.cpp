@@ -54,7 +54,7 @@ TEST(Lifecycle, ColourTextStartGetsItsScreenCursorAndModeBack) {
     EXPECT_EQ(Int10GetCursor().row + 1, 7);
     EXPECT_EQ(Int10GetCursor().start, DefaultCursorStart);  // visible again
     EXPECT_EQ(ClassifyDac(), DacLook::Default);
-    EXPECT_EQ(StartMode, 3);
+    EXPECT_EQ(viewer::Program.startMode, 3);
 }
 
 TEST(Lifecycle, FiftyRowStartGetsTheFontAndTheFirst25RowsBack) {
@@ -65,7 +65,7 @@ TEST(Lifecycle, FiftyRowStartGetsTheFontAndTheFirst25RowsBack) {
     start.cursorRow = 40;
     const SimRun run = RunKeys(start, "Esc");
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(StartMode, 3 + 256);
+    EXPECT_EQ(viewer::Program.startMode, 3 + 256);
     EXPECT_EQ(Int10GetRows(), 50);
     EXPECT_EQ(Int10GetCharHeight(), 8);
     for (int i = 0; i < 4000; ++i) ASSERT_EQ(ScreenByte(ColourSegment, i), start.screen[i]) << i;
@@ -101,7 +101,7 @@ TEST(Lifecycle, GraphicsStartEndsInColourTextWithTheBlankScreenItSaved) {
         start.screen = PatternScreen();  // whatever was in memory is cleared by the start-up's switch
         const SimRun run = RunKeys(start, "Esc");
         EXPECT_EQ(run.status, 255);
-        EXPECT_EQ(StartMode, 3);
+        EXPECT_EQ(viewer::Program.startMode, 3);
         EXPECT_EQ(Int10GetMode(), 3);
         for (int i = 0; i < 4000; i += 2) {
             ASSERT_EQ(ScreenByte(ColourSegment, i), ' ');

@@ -83,7 +83,7 @@ TEST_F(ProgressBarTest, EveryShownEntryFrom2To30IsReachableAndNothingSpills) {
         for (int column = BarColumn; column < BarColumn + BarCells; ++column)
             ASSERT_EQ(Attribute(column), 0x7F) << top;
         ASSERT_EQ(Glyph(57), 'x') << top;
-        ASSERT_EQ(CurrentAttribute, 0x7F);
+        ASSERT_EQ(screen::Program.currentAttribute, 0x7F);
     }
     EXPECT_EQ(shown.size(), 29u);
     EXPECT_EQ(*shown.begin(), 2);
@@ -99,9 +99,9 @@ TEST_F(ProgressBarTest, ShorterBarBlanksWhatTheLongerOneDrew) {
 }
 
 TEST_F(ProgressBarTest, ShowBarLeavesTheCursorAfterTheGlyphs) {
-    CurrentAttribute = 0x1E;
+    screen::Program.currentAttribute = 0x1E;
     ShowBar(BarGlyphs[5 - 1]);
-    EXPECT_EQ(CurrentAttribute, 0x7F);
+    EXPECT_EQ(screen::Program.currentAttribute, 0x7F);
     EXPECT_EQ(CursorColumn(), 45);
     EXPECT_EQ(CursorRow(), 1);
 }
