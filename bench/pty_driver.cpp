@@ -10,7 +10,9 @@
 //   figure  korvandel  pager  floor
 // where the floor is the least a move can cost: the bytes of the cells that
 // change (their characters in UTF-8 and the fewest SGR colour changes)
-// plus the fewest bytes to scroll, cursor movement not counted.
+// plus the fewest bytes to scroll, cursor movement not counted; rows
+// scrolled in and a cleared screen take the background they need most, as
+// on a terminal that erases in the pen's colour.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -49,6 +51,7 @@ constexpr auto StartTimeout = std::chrono::seconds(10);
 constexpr auto MoveTimeout = std::chrono::seconds(30);
 constexpr std::size_t ReadChunk = 65536;
 constexpr int DefaultRuns = 5;
+constexpr std::size_t ClearBytes = 4;  // ESC [ 2 J
 
 using Clock = std::chrono::steady_clock;
 
@@ -92,6 +95,7 @@ struct Burst {
     Clock::time_point end;
     std::string bytes;
     Screen screen;  // as the terminal shows it after the burst
+    Pen pen;        // and the pen it draws in then
 };
 
 struct Session {
@@ -113,6 +117,27 @@ std::int32_t ColourNumber(const VTermColor& colour, bool foreground) {
     if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
     if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
     return 0x1000000 | colour.rgb.red << 16 | colour.rgb.green << 8 | colour.rgb.blue;
+}
+
+Pen ReadPen(const Session& session) {
+    const VTermState* state = vterm_obtain_state(session.terminal);
+    VTermValue value{};
+    Pen pen;
+    const auto flag = [&](VTermAttr attribute) {
+        vterm_state_get_penattr(state, attribute, &value);
+        return value.boolean != 0;
+    };
+    pen.bold = flag(VTERM_ATTR_BOLD);
+    pen.blink = flag(VTERM_ATTR_BLINK);
+    pen.reverse = flag(VTERM_ATTR_REVERSE);
+    pen.italic = flag(VTERM_ATTR_ITALIC);
+    vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &value);
+    pen.underline = value.number != 0;
+    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value);
+    pen.foreground = ColourNumber(value.color, true);
+    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value);
+    pen.background = ColourNumber(value.color, false);
+    return pen;
 }
 
 Screen ReadScreen(const Session& session) {
@@ -192,6 +217,7 @@ std::vector<Burst> ReadUntilQuiet(Session& session, Clock::duration timeout) {
         if (ready <= 0 || (poller.revents & POLLIN) == 0) {
             if (open) {
                 bursts.back().screen = ReadScreen(session);
+                bursts.back().pen = ReadPen(session);
                 open = false;
             }
             if ((poller.revents & (POLLHUP | POLLERR)) != 0) break;
@@ -206,7 +232,10 @@ std::vector<Burst> ReadUntilQuiet(Session& session, Clock::duration timeout) {
         bursts.back().bytes.append(chunk.data(), static_cast<std::size_t>(got));
         vterm_input_write(session.terminal, chunk.data(), static_cast<std::size_t>(got));
     }
-    if (open) bursts.back().screen = ReadScreen(session);
+    if (open) {
+        bursts.back().screen = ReadScreen(session);
+        bursts.back().pen = ReadPen(session);
+    }
     return bursts;
 }
 
@@ -320,28 +349,45 @@ bool SameLook(const Cell& a, const Cell& b) {
     return a == b;
 }
 
-std::size_t PaintBytes(const Screen& shown, const Screen& wanted) {
+// From the pen in use; without one (a cleared screen), the first changed
+// cell's pen is taken as free.
+std::size_t PaintBytes(const Screen& shown, std::optional<Pen> pen, const Screen& wanted) {
     std::size_t bytes = 0;
-    Pen pen;
     for (int index = 0; index < TerminalCells; ++index) {
         if (SameLook(shown[index], wanted[index])) continue;
-        const Pen needed = PenFor(wanted[index], pen);
-        bytes += PenChangeBytes(pen, needed) + CharacterBytes(wanted[index]);
+        const Pen needed = pen ? PenFor(wanted[index], *pen) : wanted[index].pen;
+        if (pen) bytes += PenChangeBytes(*pen, needed);
+        bytes += CharacterBytes(wanted[index]);
         pen = needed;
     }
     return bytes;
 }
 
-Cell BlankCell() { return Cell{}; }
+// A blank in the background most of `screen`'s cells in rows first..last
+// have: what a terminal that erases in the pen's colour (bce) can clear or
+// scroll in for the price of choosing the pen.
+Cell MostCommonBlank(const Screen& screen, int first, int last) {
+    std::map<std::int32_t, int> counts;
+    for (int index = first * TerminalColumns; index < (last + 1) * TerminalColumns; ++index)
+        ++counts[screen[index].pen.background];
+    Cell blank;
+    int best = 0;
+    for (const auto& [background, count] : counts)
+        if (count > best) blank.pen.background = background, best = count;
+    return blank;
+}
 
-// `shown` with rows top..bottom scrolled up by `count` rows (down when negative).
-Screen Scrolled(const Screen& shown, int top, int bottom, int count) {
+// `shown` with rows top..bottom scrolled up by `count` rows (down when
+// negative); the rows scrolled in are blank in the colour `wanted` has most there.
+Screen Scrolled(const Screen& shown, const Screen& wanted, int top, int bottom, int count) {
     Screen result = shown;
+    const int firstNew = count > 0 ? bottom - count + 1 : top, lastNew = count > 0 ? bottom : top - count - 1;
+    const Cell blank = MostCommonBlank(wanted, firstNew, lastNew);
     for (int row = top; row <= bottom; ++row) {
         const int from = row + count;
         for (int column = 0; column < TerminalColumns; ++column)
             result[row * TerminalColumns + column] =
-                from >= top && from <= bottom ? shown[from * TerminalColumns + column] : BlankCell();
+                from >= top && from <= bottom ? shown[from * TerminalColumns + column] : blank;
     }
     return result;
 }
@@ -363,8 +409,8 @@ std::size_t ScrollBytes(int top, int bottom, int count) {
 // The least bytes that turn `shown` into `wanted`: paint only, or scroll a
 // region first. The regions tried are the runs of rows that a scroll by
 // `count` would bring into place, and the whole screen.
-std::size_t FloorBytes(const Screen& shown, const Screen& wanted) {
-    std::size_t best = PaintBytes(shown, wanted);
+std::size_t FloorBytes(const Screen& shown, std::optional<Pen> pen, const Screen& wanted) {
+    std::size_t best = PaintBytes(shown, pen, wanted);
     for (int count = -(TerminalRows - 1); count < TerminalRows; ++count) {
         if (count == 0) continue;
         std::vector<std::pair<int, int>> regions = {{0, TerminalRows - 1}};
@@ -382,7 +428,7 @@ std::size_t FloorBytes(const Screen& shown, const Screen& wanted) {
         }
         for (const auto& [top, bottom] : regions) {
             if (bottom - top < std::abs(count)) continue;
-            const std::size_t bytes = ScrollBytes(top, bottom, count) + PaintBytes(Scrolled(shown, top, bottom, count), wanted);
+            const std::size_t bytes = ScrollBytes(top, bottom, count) + PaintBytes(Scrolled(shown, wanted, top, bottom, count), pen, wanted);
             best = std::min(best, bytes);
         }
     }
@@ -434,7 +480,11 @@ std::optional<RunFigures> RunOnce(const char* label, const std::vector<std::stri
     figures.firstScreenBytes = static_cast<double>(TotalBytes(start));
     figures.firstScreenWrites = static_cast<double>(WriteCalls(session->pid));
     Screen shown = start.back().screen;
-    figures.firstScreenFloor = static_cast<double>(FloorBytes(Screen{}, shown));
+    Pen pen = start.back().pen;
+    // From a screen cleared in the colour it has most (ESC [ 2 J).
+    Screen cleared;
+    cleared.fill(MostCommonBlank(shown, 0, TerminalRows - 1));
+    figures.firstScreenFloor = static_cast<double>(ClearBytes + FloorBytes(cleared, std::nullopt, shown));
     for (const Move& move : Moves) {
         const long writesBefore = WriteCalls(session->pid);
         const Clock::time_point sent = Clock::now();
@@ -448,14 +498,17 @@ std::optional<RunFigures> RunOnce(const char* label, const std::vector<std::stri
         out.writes = static_cast<double>(writesAfter - writesBefore);
         out.frames = static_cast<double>(bursts.size());
         out.seconds = std::chrono::duration<double>(bursts.back().end - sent).count();
-        out.floor = static_cast<double>(FloorBytes(shown, bursts.back().screen));
+        out.floor = static_cast<double>(FloorBytes(shown, pen, bursts.back().screen));
         Screen frameStart = shown;
+        Pen framePen = pen;
         for (const Burst& burst : bursts) {
-            const auto floor = static_cast<double>(FloorBytes(frameStart, burst.screen));
+            const auto floor = static_cast<double>(FloorBytes(frameStart, framePen, burst.screen));
             if (floor > 0) out.worstFrameRatio = std::max(out.worstFrameRatio, static_cast<double>(burst.bytes.size()) / floor);
             frameStart = burst.screen;
+            framePen = burst.pen;
         }
         shown = bursts.back().screen;
+        pen = bursts.back().pen;
     }
     figures.peakKib = static_cast<double>(EndSession(*session, quitKeys));
     return figures;

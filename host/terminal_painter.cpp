@@ -17,6 +17,9 @@ constexpr int MinScrolledRows = 2;
 // Unchanged cells up to this many are written over rather than jumped.
 constexpr int MaxCellsWrittenOver = 8;
 constexpr int PollMilliseconds = 100;
+// Changed blanks at the end of a row from which clearing to its end is cheaper.
+constexpr int MinClearedCells = 4;
+constexpr char RepeatProbe = 'X';
 
 constexpr attr_t ShownAttributes = A_BOLD | A_DIM | A_UNDERLINE | A_BLINK | A_REVERSE | A_ALTCHARSET;
 // What a blank cell shows besides its background.
@@ -25,6 +28,7 @@ constexpr attr_t BlankAttributes = A_UNDERLINE | A_REVERSE;
 struct Strings {
     const char* cursorAddress = nullptr;  // cup
     const char* columnAddress = nullptr;  // hpa
+    const char* rowAddress = nullptr;     // vpa
     const char* parmRight = nullptr;      // cuf
     const char* carriageReturn = nullptr;
     const char* scrollRegion = nullptr;  // csr
@@ -42,6 +46,8 @@ struct Strings {
     const char* lineDrawingOff = nullptr;  // rmacs
     const char* foreground = nullptr;      // setaf
     const char* background = nullptr;      // setab
+    const char* clearToEnd = nullptr;      // el
+    const char* repeat = nullptr;          // rep: a glyph and then how many more
     bool backgroundErase = false;          // bce: scrolled-in rows take the pen's background
     bool wrapsAtLastColumn = false;        // am without xenl: the last cell of the last row scrolls
 };
@@ -63,6 +69,9 @@ struct PainterState {
     PaintedCell blank;
     Pen pen;
     bool cursorKnown = false;
+    // The scrolling region set, kept between frames (the window moves by the
+    // same one each time); -1: the whole terminal.
+    int regionTop = -1, regionBottom = -1;
     int cursorRow = 0, cursorColumn = 0;  // the terminal's
 };
 
@@ -265,25 +274,48 @@ void ApplyScroll(std::string& out, const Scroll& scroll) {
     // too, which only a screen filling the terminal can allow.
     const bool surround = Painter.left > 0 || Painter.terminalColumns > PaintedColumns;
     if (!s.backgroundErase && surround) return;
-    if (s.backgroundErase) SetPen(out, PenFor(Painter.blank));
-    out += Format(s.scrollRegion, Painter.top + scroll.top, Painter.top + scroll.bottom);
-    Painter.cursorKnown = false;
+    if (s.backgroundErase) {
+        // Only the background erases; the foreground can stay for what follows.
+        Pen erase = Painter.pen;
+        erase.background = Painter.colours ? Painter.blank.background : -1;
+        SetPen(out, (erase.attributes & BlankAttributes) == 0 ? erase : PenFor(Painter.blank));
+    }
+    const int regionTop = Painter.top + scroll.top, regionBottom = Painter.top + scroll.bottom;
+    if (regionTop != Painter.regionTop || regionBottom != Painter.regionBottom) {
+        out += Format(s.scrollRegion, regionTop, regionBottom);
+        Painter.regionTop = regionTop;
+        Painter.regionBottom = regionBottom;
+        Painter.cursorKnown = false;  // setting the region homes the cursor
+    }
     const int count = scroll.rows > 0 ? scroll.rows : -scroll.rows;
+    // Scrolling needs the cursor on the region's edge row, in any column.
+    const auto moveToRow = [&out, &s](int row) {
+        if (s.rowAddress != nullptr && !(Painter.cursorKnown && Painter.cursorRow == Painter.top + row)) {
+            const std::string address = Format(s.rowAddress, Painter.top + row);
+            if (!Painter.cursorKnown || address.size() < Format(s.cursorAddress, Painter.top + row, 0).size()) {
+                out += address;
+                if (!Painter.cursorKnown) Painter.cursorColumn = -1;  // the column stays unknown
+                Painter.cursorRow = Painter.top + row;
+                Painter.cursorKnown = Painter.cursorColumn >= 0;
+                return;
+            }
+        }
+        MoveTo(out, row, 0);
+    };
     if (scroll.rows > 0) {
-        MoveTo(out, scroll.bottom, 0);
+        moveToRow(scroll.bottom);
         if (count > 1 && s.parmIndex != nullptr)
             out += Format(s.parmIndex, count);
         else
             for (int i = 0; i < count; ++i) out += Padded(s.scrollForward);
     } else {
-        MoveTo(out, scroll.top, 0);
+        moveToRow(scroll.top);
         if (count > 1 && s.parmReverse != nullptr)
             out += Format(s.parmReverse, count);
         else
             for (int i = 0; i < count; ++i) out += Padded(s.scrollReverse);
     }
-    out += Format(s.scrollRegion, 0, Painter.terminalRows - 1);
-    Painter.cursorKnown = false;
+    Painter.cursorKnown = false;  // a line feed may also have returned the carriage
     const PaintedScreen before = Painter.shown;
     const auto knownBefore = Painter.known;
     for (int row = scroll.top; row <= scroll.bottom; ++row) {
@@ -296,6 +328,105 @@ void ApplyScroll(std::string& out, const Scroll& scroll) {
     }
 }
 
+// Clears the rest of the row when it is all blanks of one background and
+// at least a few of them change: one short string instead of the blanks.
+// The terminal erases in the pen's background (bce), or in its own colours;
+// past the screen's right edge only where that is the colour around it.
+bool ClearRestOfRow(std::string& out, const PaintedScreen& wanted, int row, int column) {
+    const Strings& s = Painter.strings;
+    const PaintedCell& first = wanted[row][column];
+    if (s.clearToEnd == nullptr || !IsBlank(first)) return false;
+    if (!s.backgroundErase && first.background >= 0) return false;
+    const bool surroundRight = Painter.left + PaintedColumns < Painter.terminalColumns;
+    if (surroundRight && !SameLook(first, Painter.blank)) return false;
+    int changed = 0;
+    for (int cell = column; cell < PaintedColumns; ++cell) {
+        if (!IsBlank(wanted[row][cell]) || wanted[row][cell].background != first.background) return false;
+        if (!Painter.known[row][cell] || !SameLook(Painter.shown[row][cell], wanted[row][cell])) ++changed;
+    }
+    if (changed < MinClearedCells) return false;
+    MoveTo(out, row, column);
+    SetPen(out, PenFor(first));
+    out += Padded(s.clearToEnd);
+    for (int cell = column; cell < PaintedColumns; ++cell) {
+        Painter.shown[row][cell] = wanted[row][cell];
+        Painter.known[row][cell] = true;
+    }
+    return true;
+}
+
+// How many cells from `column` on the row repeats the same cell, and
+// stays clear of the terminal's last cell where writing it would scroll.
+int RunLength(const PaintedScreen& wanted, int row, int column) {
+    int end = column + 1;
+    while (end < PaintedColumns && wanted[row][end] == wanted[row][column]) ++end;
+    const bool lastRow = Painter.top + row == Painter.terminalRows - 1;
+    if (lastRow && Painter.strings.wrapsAtLastColumn && Painter.left + end == Painter.terminalColumns) --end;
+    return end - column;
+}
+
+// The glyph and then the repeat string for the rest of the run, when that is
+// shorter than the glyphs: for ASCII only. The capability takes its glyph as one byte, so it
+// is formatted with a probe byte, which the glyph's own bytes then replace.
+bool RepeatGlyph(std::string& out, const PaintedCell& cell, int count) {
+    const Strings& s = Painter.strings;
+    if (s.repeat == nullptr || count < 2) return false;
+    const std::string probe = Format(s.repeat, RepeatProbe, count);
+    if (probe.empty() || probe[0] != RepeatProbe) return false;
+    std::string glyph;
+    AppendGlyph(glyph, cell);
+    // Some terminals (tmux among them) repeat only a character of one byte.
+    if (glyph.size() != 1) return false;
+    if (probe.size() - 1 >= glyph.size() * static_cast<std::size_t>(count - 1)) return false;
+    out += glyph;
+    out.append(probe, 1);
+    return true;
+}
+
+bool NeedsPainting(const PaintedScreen& wanted, int row, int column) {
+    if (Painter.known[row][column] && SameLook(Painter.shown[row][column], wanted[row][column])) return false;
+    // Writing the terminal's last cell would scroll it on such a terminal.
+    const bool lastCell =
+        Painter.top + row == Painter.terminalRows - 1 && Painter.left + column == Painter.terminalColumns - 1;
+    return !(lastCell && Painter.strings.wrapsAtLastColumn);
+}
+
+// The first column of `row` to paint, or -1.
+int FirstChange(const PaintedScreen& wanted, int row) {
+    for (int column = 0; column < PaintedColumns; ++column)
+        if (NeedsPainting(wanted, row, column)) return column;
+    return -1;
+}
+
+std::size_t PenChangeBytes(const Pen& wanted) {
+    const Pen before = Painter.pen;
+    std::string scratch;
+    SetPen(scratch, wanted);
+    Painter.pen = before;
+    return scratch.size();
+}
+
+void PaintRow(std::string& out, const PaintedScreen& wanted, int row) {
+    for (int column = 0; column < PaintedColumns; ++column) {
+        if (!NeedsPainting(wanted, row, column)) continue;
+        const PaintedCell& cell = wanted[row][column];
+        if (ClearRestOfRow(out, wanted, row, column)) return;
+        MoveTo(out, row, column);
+        SetPen(out, PenFor(cell));
+        const int run = RunLength(wanted, row, column);
+        const int count = RepeatGlyph(out, cell, run) ? run : 1;
+        if (count == 1) AppendGlyph(out, cell);
+        for (int written = column; written < column + count; ++written) {
+            Painter.shown[row][written] = wanted[row][written];
+            Painter.known[row][written] = true;
+        }
+        column += count - 1;
+        // At the last column the cursor waits to wrap, differently on each terminal.
+        Painter.cursorColumn += count;
+        if (Painter.cursorColumn >= Painter.terminalColumns) Painter.cursorKnown = false;
+    }
+}
+
 }  // namespace
 
 void StartPainter(bool colours, bool unicode) {
@@ -303,6 +434,7 @@ void StartPainter(bool colours, bool unicode) {
     Strings& s = Painter.strings;
     s.cursorAddress = String("cup");
     s.columnAddress = String("hpa");
+    s.rowAddress = String("vpa");
     s.parmRight = String("cuf");
     s.carriageReturn = String("cr");
     s.scrollRegion = String("csr");
@@ -320,6 +452,8 @@ void StartPainter(bool colours, bool unicode) {
     s.lineDrawingOff = String("rmacs");
     s.foreground = String("setaf");
     s.background = String("setab");
+    s.clearToEnd = String("el");
+    s.repeat = String("rep");
     s.backgroundErase = Flag("bce");
     s.wrapsAtLastColumn = Flag("am") && !Flag("xenl");
     // Scrolling needs the region and both directions.
@@ -344,28 +478,32 @@ std::string PaintBytes(const PaintedScreen& wanted, bool placeCursor, int cursor
     std::string out;
     if (Painter.strings.scrollRegion != nullptr)
         if (const auto scroll = FindScroll(wanted)) ApplyScroll(out, *scroll);
-    for (int row = 0; row < PaintedRows; ++row)
-        for (int column = 0; column < PaintedColumns; ++column) {
-            const PaintedCell& cell = wanted[row][column];
-            if (Painter.known[row][column] && SameLook(Painter.shown[row][column], cell)) continue;
-            // Writing the terminal's last cell would scroll it on such a terminal.
-            const bool lastCell = Painter.top + row == Painter.terminalRows - 1 && Painter.left + column == Painter.terminalColumns - 1;
-            if (lastCell && Painter.strings.wrapsAtLastColumn) continue;
-            MoveTo(out, row, column);
-            SetPen(out, PenFor(cell));
-            AppendGlyph(out, cell);
-            Painter.shown[row][column] = cell;
-            Painter.known[row][column] = true;
-            // At the last column the cursor waits to wrap, differently on each terminal.
-            if (++Painter.cursorColumn >= Painter.terminalColumns) Painter.cursorKnown = false;
+    std::array<bool, PaintedRows> pending{};
+    for (int row = 0; row < PaintedRows; ++row) pending[row] = FirstChange(wanted, row) >= 0;
+    // Rows in the order that changes the pen least: next, the row whose first
+    // change needs the fewest bytes of pen from the one in use (the bar in
+    // its own colours goes after the window row it would otherwise split).
+    for (;;) {
+        int next = -1;
+        std::size_t nextCost = 0;
+        for (int row = 0; row < PaintedRows; ++row) {
+            if (!pending[row]) continue;
+            const std::size_t cost = PenChangeBytes(PenFor(wanted[row][FirstChange(wanted, row)]));
+            if (next < 0 || cost < nextCost) next = row, nextCost = cost;
         }
+        if (next < 0) break;
+        pending[next] = false;
+        PaintRow(out, wanted, next);
+    }
     if (placeCursor) MoveTo(out, cursorRow, cursorColumn);
     return out;
 }
 
 std::string ResetPenBytes() {
     std::string out;
-    if (!(Painter.pen == Pen{}) && Painter.strings.normal != nullptr) out = Padded(Painter.strings.normal);
+    if (Painter.regionTop >= 0) out = Format(Painter.strings.scrollRegion, 0, Painter.terminalRows - 1);
+    Painter.regionTop = Painter.regionBottom = -1;
+    if (!(Painter.pen == Pen{}) && Painter.strings.normal != nullptr) out += Padded(Painter.strings.normal);
     Painter.pen = Pen{};
     Painter.cursorKnown = false;
     return out;

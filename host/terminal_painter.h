@@ -49,7 +49,9 @@ void ForgetPainted(int top, int left, int terminalRows, int terminalColumns, con
 // painter takes them as sent.
 std::string PaintBytes(const PaintedScreen& wanted, bool placeCursor, int cursorRow, int cursorColumn);
 
-// The normal pen again, before curses writes (it takes the pen for normal).
+// The normal pen and the whole terminal as the scrolling region again,
+// before curses writes (it takes both for so) and before the terminal is
+// given back.
 std::string ResetPenBytes();
 
 // Writes all of `bytes` to the terminal (standard output) in one call where

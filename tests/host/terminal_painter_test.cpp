@@ -1,0 +1,218 @@
+// The painter's bytes replayed on a terminal emulator (libvterm): after
+// every frame the emulator must show every cell as asked, glyph, colours
+// and attributes, whatever the painter chose to send (scrolls, repeats,
+// clears to the end of a row, the order of the rows).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <vterm.h>
+// After libvterm's header: the description's capability macros (bell,
+// lines, ...) would rename its fields.
+#include <term.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/terminal_painter.h"
+
+namespace {
+
+using host::PaintedCell;
+using host::PaintedScreen;
+
+constexpr int Rows = host::PaintedRows;
+constexpr int Columns = host::PaintedColumns;
+constexpr int Black = 16;  // the 256-colour palette's fixed black
+constexpr std::uint32_t HorizontalLine = 0x2500;
+constexpr std::uint32_t FullBlock = 0x2588;
+constexpr std::uint32_t LeftHalfBlock = 0x258C;
+constexpr int WindowTop = 2, WindowRows = 21;  // rows 3..23, as the viewer's window
+constexpr int DocumentRows = 160;
+
+class Replay {
+public:
+    Replay() : terminal_(vterm_new(Rows, Columns)) {
+        vterm_set_utf8(terminal_, 1);
+        screen_ = vterm_obtain_screen(terminal_);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~Replay() { vterm_free(terminal_); }
+    Replay(const Replay&) = delete;
+    Replay& operator=(const Replay&) = delete;
+
+    void Feed(const std::string& bytes) { vterm_input_write(terminal_, bytes.data(), bytes.size()); }
+
+    // Differences from `wanted`, as text ("row,column: ..."); empty when none.
+    std::string Differences(const PaintedScreen& wanted) const {
+        std::string differences;
+        for (int row = 0; row < Rows; ++row)
+            for (int column = 0; column < Columns; ++column) {
+                VTermScreenCell cell{};
+                vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+                const PaintedCell& want = wanted[row][column];
+                const std::uint32_t glyph = cell.chars[0] == 0 ? ' ' : cell.chars[0];
+                const bool blank = want.glyph == ' ' && (want.attributes & (A_UNDERLINE | A_REVERSE)) == 0;
+                bool same = glyph == want.glyph && Colour(cell.bg, false) == want.background;
+                if (!blank)
+                    same = same && Colour(cell.fg, true) == want.foreground &&
+                           (cell.attrs.bold != 0) == ((want.attributes & A_BOLD) != 0) &&
+                           (cell.attrs.underline != 0) == ((want.attributes & A_UNDERLINE) != 0) &&
+                           (cell.attrs.blink != 0) == ((want.attributes & A_BLINK) != 0) &&
+                           (cell.attrs.reverse != 0) == ((want.attributes & A_REVERSE) != 0);
+                if (!same && differences.size() < 400)
+                    differences += std::to_string(row) + "," + std::to_string(column) + ": shows U+" +
+                                   std::to_string(glyph) + " fg " + std::to_string(Colour(cell.fg, true)) + " bg " +
+                                   std::to_string(Colour(cell.bg, false)) + ", wanted U+" + std::to_string(want.glyph) +
+                                   " fg " + std::to_string(want.foreground) + " bg " + std::to_string(want.background) +
+                                   "\n";
+            }
+        return differences;
+    }
+
+private:
+    static int Colour(const VTermColor& colour, bool foreground) {
+        if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
+        return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -2;
+    }
+    VTerm* terminal_;
+    VTermScreen* screen_;
+};
+
+// Loads a terminal description for the painter, as curses does for korvandel.
+void LoadDescription(const char* type) {
+    const int null = open("/dev/null", O_WRONLY);
+    int error = 0;
+    ASSERT_EQ(setupterm(type, null, &error), OK) << type;
+    close(null);
+}
+
+PaintedCell Cell(std::uint32_t glyph, int foreground, int background, attr_t attributes = 0) {
+    return {glyph, attributes, foreground, background};
+}
+
+// A document of rows like the interview's: text in a few colours on black,
+// lines of one glyph, blank rows, rows that end in blanks, a few cells
+// blinking, bold, underlined or reversed, some rows on another background.
+std::vector<std::array<PaintedCell, Columns>> MakeDocument() {
+    std::mt19937 random(1989);
+    constexpr int Foregrounds[] = {231, 248, 240, 227, 160};
+    std::vector<std::array<PaintedCell, Columns>> rows(DocumentRows);
+    for (auto& row : rows) {
+        const int kind = static_cast<int>(random() % 6);
+        const int background = kind == 5 ? 19 : Black;
+        row.fill(Cell(' ', 248, background));
+        if (kind == 0) continue;  // blank
+        if (kind == 1) {
+            row.fill(Cell(HorizontalLine, 240, Black));
+            continue;
+        }
+        const int length = static_cast<int>(random() % Columns);
+        for (int column = 0; column < length; ++column) {
+            const int foreground = Foregrounds[random() % 5];
+            const std::uint32_t glyph = random() % 7 == 0 ? ' ' : static_cast<std::uint32_t>('a' + random() % 26);
+            attr_t attributes = 0;
+            if (random() % 40 == 0) attributes |= A_BOLD;
+            if (random() % 40 == 0) attributes |= A_BLINK;
+            if (random() % 60 == 0) attributes |= A_UNDERLINE;
+            if (random() % 60 == 0) attributes |= A_REVERSE;
+            row[column] = Cell(glyph, foreground, background, attributes);
+        }
+    }
+    return rows;
+}
+
+// The viewer's screen with the window at `top` (0-based document row).
+PaintedScreen ScreenAt(const std::vector<std::array<PaintedCell, Columns>>& document, int top) {
+    PaintedScreen screen;
+    for (auto& row : screen) row.fill(Cell(' ', 248, Black));
+    screen[0].fill(Cell(HorizontalLine, 240, Black));
+    screen[1].fill(Cell(HorizontalLine, 240, Black));
+    screen[Rows - 1].fill(Cell(HorizontalLine, 240, Black));
+    // The bar: full cells, a half cell, then the track, on light grey.
+    const int filled = top * 30 / (DocumentRows - WindowRows);
+    for (int half = 0; half < 30; half += 2) {
+        const int column = 42 + half / 2;
+        screen[0][column] = half + 1 < filled ? Cell(FullBlock, 231, 248)
+                            : half < filled   ? Cell(LeftHalfBlock, 231, 248)
+                                              : Cell(' ', 231, 248);
+    }
+    for (int row = 0; row < WindowRows; ++row) screen[WindowTop + row] = document[top + row];
+    return screen;
+}
+
+class PainterReplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadDescription("xterm-256color");
+        host::StartPainter(true, true);
+        // What curses's clear leaves: the terminal blank in the colour around the screen.
+        replay.Feed("\x1b[48;5;16m\x1b[2J\x1b[m");
+        host::ForgetPainted(0, 0, Rows, Columns, Cell(' ', Black, Black));
+    }
+    void Show(const PaintedScreen& wanted, const std::string& step) {
+        last = host::PaintBytes(wanted, false, 0, 0);
+        replay.Feed(last);
+        EXPECT_EQ(replay.Differences(wanted), "") << step;
+    }
+    Replay replay;
+    std::string last;
+};
+
+TEST_F(PainterReplay, EveryFrameOfABrowseShowsEveryCellAsAsked) {
+    const auto document = MakeDocument();
+    // Rows down and up, pages, jumps, and a scroll by several rows at once.
+    const int tops[] = {0, 1, 2, 3, 2, 1, 22, 43, 44, 139, 138, 137, 134, 120, 99, 100, 0, 5, 139, 0};
+    for (const int top : tops) Show(ScreenAt(document, top), "window at " + std::to_string(top));
+}
+
+TEST_F(PainterReplay, AFrameLikeTheLastSendsNothing) {
+    const auto document = MakeDocument();
+    Show(ScreenAt(document, 7), "first");
+    Show(ScreenAt(document, 7), "again");
+    EXPECT_EQ(last, "");
+}
+
+TEST_F(PainterReplay, OneRowDownScrollsTheWindowAndDrawsOneRow) {
+    const auto document = MakeDocument();
+    Show(ScreenAt(document, 40), "first");
+    Show(ScreenAt(document, 41), "one row down");
+    const std::size_t oneRow = last.size();
+    Show(ScreenAt(document, 100), "a jump: every row of the window anew");
+    // The window's 20 kept rows are not sent again: a tenth of a whole window or less.
+    EXPECT_LT(oneRow * 10, last.size()) << oneRow;
+}
+
+TEST_F(PainterReplay, GivingTheTerminalBackLeavesTheWholeScreenScrolling) {
+    const auto document = MakeDocument();
+    Show(ScreenAt(document, 40), "first");
+    Show(ScreenAt(document, 41), "one row down");
+    replay.Feed(host::ResetPenBytes());
+    // A line feed on the last row scrolls the whole screen only if the
+    // region is the whole screen again: row 1 then shows what row 2 did.
+    PaintedScreen expected = ScreenAt(document, 41);
+    for (int row = 0; row + 1 < Rows; ++row) expected[row] = expected[row + 1];
+    expected[Rows - 1].fill(Cell(' ', -1, -1));
+    replay.Feed("\x1b[25;1H\n");
+    EXPECT_EQ(replay.Differences(expected), "");
+}
+
+// A description with padding ($<5>) and no colours: the padding is done,
+// never sent as text, and the glyphs still land.
+TEST(PainterPadding, PaddedStringsAreSentAsTheTerminalTakesThem) {
+    LoadDescription("vt100");
+    host::StartPainter(false, false);
+    host::ForgetPainted(0, 0, Rows, Columns, Cell(' ', -1, -1));
+    Replay replay;
+    PaintedScreen screen;
+    for (auto& row : screen) row.fill(Cell(' ', -1, -1));
+    for (int row = 0; row < Rows; row += 3)
+        for (int column = row; column < Columns; column += 5) screen[row][column] = Cell('k', -1, -1, A_BOLD);
+    const std::string bytes = host::PaintBytes(screen, true, 4, 4);
+    EXPECT_EQ(bytes.find("$<"), std::string::npos);
+    replay.Feed(bytes);
+    EXPECT_EQ(replay.Differences(screen), "");
+}
+
+}  // namespace
