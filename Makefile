@@ -48,6 +48,12 @@ web: all
 	@$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@echo "the page is in $(WEB_BUILD)/site"
 
+# The browser tests' client comes from npm, as package-lock.json pins it.
+test-web: web
+	@[ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] || \
+	  (cd tests/web && npm ci --no-audit --no-fund)
+	@node tests/web/page_test.js $(WEB_BUILD)/site $(BUILD)/host/korvandel-sim $(BUILD)/host/raster_frames
+
 serve-web: web
 	@echo "korvandel on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
 	@cd $(WEB_BUILD)/site && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1

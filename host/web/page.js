@@ -27,6 +27,8 @@
   var frameAsked = false;
   var blinkTimer = 0;
   var drawn = 0;  // pictures put on the canvas, for the tests
+  var settles = 0;  // times the page showed the screen the program then waited on, for the tests
+  var settledThisWait = false;
 
   function askForFrame() {
     if (frameAsked) return;
@@ -42,6 +44,11 @@
       context.putImageData(picture, 0, 0);
       drawn += 1;
       canvas.dataset.drawn = String(drawn);
+    }
+    if (keyWake && !settledThisWait) {
+      settledThisWait = true;
+      settles += 1;
+      document.body.dataset.settles = String(settles);
     }
     clearTimeout(blinkTimer);
     var blink = Module._PageNextBlink();
@@ -62,7 +69,11 @@
   }
 
   Module.korvandelPage = {
-    sleepUntilKey: function (wake) { keyWake = wake; },
+    sleepUntilKey: function (wake) {
+      keyWake = wake;
+      settledThisWait = false;
+      askForFrame();
+    },
     sleepUntilFrame: function (wake) { frameWakes.push(wake); askForFrame(); },
     askForRedraw: askForFrame,
     setState: function (state, status) {
