@@ -80,11 +80,22 @@ async function pressAndSettle(page, key) {
   await page.waitForFunction((n) => Number(document.body.dataset.settles || "0") > n, { timeout: SettleTimeout }, before);
 }
 
-function samePicture(actual, expected, what) {
+// `cursor`: the cell (column, row, first and last scan line) where the page
+// may also show the blinking cursor, which korvandel-sim's frames lack.
+function samePicture(actual, expected, what, cursor) {
   assert.equal(actual.length, expected.length, what + ": picture size");
+  const CellWidth = 9, CellHeight = 16;
+  const underCursor = (i) => {
+    if (!cursor) return false;
+    const x = (i / PixelBytes) % Width, y = Math.floor(i / PixelBytes / Width);
+    return Math.floor(x / CellWidth) === cursor.column && Math.floor(y / CellHeight) === cursor.row &&
+           y % CellHeight >= cursor.firstLine && y % CellHeight <= cursor.lastLine;
+  };
   if (!actual.equals(expected)) {
     let differing = 0;
-    for (let i = 0; i < actual.length; i += PixelBytes) if (actual.readUInt32LE(i) !== expected.readUInt32LE(i)) differing += 1;
+    for (let i = 0; i < actual.length; i += PixelBytes)
+      if (actual.readUInt32LE(i) !== expected.readUInt32LE(i) && !underCursor(i)) differing += 1;
+    if (differing === 0) return;
     assert.fail(what + ": the canvas differs from the raster of korvandel-sim's frame in " + differing + " pixels");
   }
 }
@@ -140,7 +151,8 @@ async function main() {
     // Esc: the screen the program restored, and how to start again.
     await pressAndSettle(page, "Escape");
     assert.equal(await page.evaluate(() => document.body.dataset.state), "ended");
-    samePicture(await canvasPixels(page), expected[5], "after Esc");
+    // The start state's cursor: top left, scan lines 6 and 7, blinking.
+    samePicture(await canvasPixels(page), expected[5], "after Esc", { column: 0, row: 0, firstLine: 6, lastLine: 7 });
     const notice = await page.evaluate(() => {
       const line = document.getElementById("notice");
       return line.hidden ? "" : line.textContent;
