@@ -93,7 +93,12 @@ void SleepUntilKey() {
     while (pc::QueuedKeystrokes() == 0) WaitForPageKey();
 }
 
-void OnKeyRead() { TellPageState(Waiting, 0); }
+// Each key the program takes starts the pace afresh: the time it waited
+// for the key is no time the machine worked.
+void OnKeyRead() {
+    TellPageState(Waiting, 0);
+    RestartPacing();
+}
 
 // The program waits for a key: the page shows the screen and the program
 // sleeps until a key is typed.
@@ -101,7 +106,6 @@ void OnKeyboardIdle() {
     AskForRedraw();
     TellPageState(Waiting, 0);
     SleepUntilKey();
-    RestartPacing();
 }
 
 // Between the steps of a scroll: hold the machine's time against the page's.
