@@ -213,7 +213,9 @@ struct CursorPlace {
 // The cursor shows where the BIOS keeps it while its shape is on: the off bit
 // clear and a start line not below the end line (the VGA draws nothing then).
 CursorPlace UpdateCursor() {
-    const pc::CursorState cursor = pc::Int10GetCursor();
+    // The monitor sees the cursor the card shows, not a BIOS call's answer.
+    const pc::CursorState cursor{pc::Pc.bios.cursorColumn, pc::Pc.bios.cursorRow, pc::Pc.bios.cursorStart,
+                                 pc::Pc.bios.cursorEnd};
     const bool shaped = (cursor.start & pc::CursorOffBit) == 0 && (cursor.start & ScanLineMask) <= (cursor.end & ScanLineMask);
     const bool onScreen = cursor.column < ScreenColumns && cursor.row < ScreenRows;
     if (shaped && onScreen) {

@@ -1,6 +1,7 @@
 #include "pc/bios_keyboard.h"
 
 #include "pc/machine.h"
+#include "pc/machine_clock.h"
 
 namespace pc {
 
@@ -46,6 +47,7 @@ int QueuedKeystrokes() {
 }
 
 std::uint16_t Int16ReadKey() {
+    pc::ChargeBiosKeyboardCall();
     if (Pc.hooks.keyRead) Pc.hooks.keyRead();
     for (;;) {
         if (auto keystroke = TakeKeystroke()) return *keystroke;
@@ -57,6 +59,7 @@ std::uint16_t Int16ReadKey() {
 }
 
 std::optional<std::uint16_t> Int16KeyStatus() {
+    pc::ChargeBiosKeyboardCall();
     if (Pc.hooks.keyStatus) Pc.hooks.keyStatus();
     return PeekKeystroke();
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "pc/machine.h"
+#include "pc/machine_clock.h"
+#include "pc/memory_bus.h"
 #include "pc/vga.h"
 
 namespace pc {
@@ -23,6 +25,7 @@ std::uint16_t CellOffset(std::uint8_t column, std::uint8_t row) {
 }
 
 void Int10SetMode(std::uint8_t mode) {
+    ChargeBiosVideoCall();
     if (!IsTextMode(mode)) mode = 3;
     Pc.bios.mode = mode;
     Pc.bios.columns = ModeColumns(mode);
@@ -30,8 +33,8 @@ void Int10SetMode(std::uint8_t mode) {
     Pc.bios.rows = static_cast<std::uint8_t>(ScanLinesPerScreen / Pc.bios.charHeight);
     const std::uint16_t segment = ScreenSegment();
     for (std::uint32_t offset = 0; offset < ModeClearBytes; offset += 2) {
-        VideoByte(segment, static_cast<std::uint16_t>(offset)) = BlankCharacter;
-        VideoByte(segment, static_cast<std::uint16_t>(offset + 1)) = DefaultAttribute;
+        WriteVideo(segment, static_cast<std::uint16_t>(offset), BlankCharacter);
+        WriteVideo(segment, static_cast<std::uint16_t>(offset + 1), DefaultAttribute);
     }
     Pc.bios.cursorColumn = 0;
     Pc.bios.cursorRow = 0;
@@ -41,6 +44,7 @@ void Int10SetMode(std::uint8_t mode) {
 }
 
 void Int10LoadFont8x8() {
+    ChargeBiosVideoCall();
     Pc.bios.charHeight = 8;
     Pc.bios.rows = static_cast<std::uint8_t>(ScanLinesPerScreen / Pc.bios.charHeight);
     // A font load recalculates the cursor for the new character height.
@@ -49,22 +53,26 @@ void Int10LoadFont8x8() {
 }
 
 void Int10SetCursorShape(std::uint8_t start, std::uint8_t end) {
+    ChargeBiosVideoCall();
     Pc.bios.cursorStart = start;
     Pc.bios.cursorEnd = end;
 }
 
 void Int10SetCursorPosition(std::uint8_t column, std::uint8_t row) {
+    ChargeBiosVideoCall();
     ++Pc.bios.cursorPositionCalls;
     Pc.bios.cursorColumn = column;
     Pc.bios.cursorRow = row;
 }
 
 CursorState Int10GetCursor() {
+    ChargeBiosVideoCall();
     return {Pc.bios.cursorColumn, Pc.bios.cursorRow, Pc.bios.cursorStart, Pc.bios.cursorEnd};
 }
 
 void Int10ScrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
                    std::uint8_t bottom, std::uint8_t right) {
+    ChargeBiosVideoCall();
     // The BIOS clips the window to the screen.
     bottom = std::min<std::uint8_t>(bottom, static_cast<std::uint8_t>(Pc.bios.rows - 1));
     right = std::min<std::uint8_t>(right, static_cast<std::uint8_t>(Pc.bios.columns - 1));
@@ -79,36 +87,50 @@ void Int10ScrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
             if (from <= bottom) {
                 const std::uint16_t source =
                     CellOffset(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(from));
-                VideoByte(segment, to) = VideoByte(segment, source);
-                VideoByte(segment, static_cast<std::uint16_t>(to + 1)) =
-                    VideoByte(segment, static_cast<std::uint16_t>(source + 1));
+                WriteVideo(segment, to, ReadVideo(segment, source));
+                WriteVideo(segment, static_cast<std::uint16_t>(to + 1),
+                           ReadVideo(segment, static_cast<std::uint16_t>(source + 1)));
             } else {
-                VideoByte(segment, to) = BlankCharacter;
-                VideoByte(segment, static_cast<std::uint16_t>(to + 1)) = attribute;
+                WriteVideo(segment, to, BlankCharacter);
+                WriteVideo(segment, static_cast<std::uint16_t>(to + 1), attribute);
             }
         }
     }
 }
 
 std::uint16_t Int10ReadCharAttr() {
+    ChargeBiosVideoCall();
     const std::uint16_t offset = CellOffset(Pc.bios.cursorColumn, Pc.bios.cursorRow);
     const std::uint16_t segment = ScreenSegment();
-    return static_cast<std::uint16_t>(VideoByte(segment, static_cast<std::uint16_t>(offset + 1)) << 8 |
-                                      VideoByte(segment, offset));
+    return static_cast<std::uint16_t>(ReadVideo(segment, static_cast<std::uint16_t>(offset + 1)) << 8 |
+                                      ReadVideo(segment, offset));
 }
 
 void Int10WriteCharAttr(std::uint8_t character, std::uint8_t attribute, std::uint16_t count) {
+    ChargeBiosVideoCall();
     const std::uint16_t segment = ScreenSegment();
     std::uint16_t offset = CellOffset(Pc.bios.cursorColumn, Pc.bios.cursorRow);
     for (std::uint16_t i = 0; i < count; ++i, offset = static_cast<std::uint16_t>(offset + 2)) {
-        VideoByte(segment, offset) = character;
-        VideoByte(segment, static_cast<std::uint16_t>(offset + 1)) = attribute;
+        WriteVideo(segment, offset, character);
+        WriteVideo(segment, static_cast<std::uint16_t>(offset + 1), attribute);
     }
 }
 
-std::uint8_t Int10GetMode() { return Pc.bios.mode; }
-std::uint16_t Int10GetColumns() { return Pc.bios.columns; }
-std::uint8_t Int10GetRows() { return Pc.bios.rows; }
-std::uint8_t Int10GetCharHeight() { return Pc.bios.charHeight; }
+std::uint8_t Int10GetMode() {
+    ChargeBiosVideoCall();
+    return Pc.bios.mode;
+}
+std::uint16_t Int10GetColumns() {
+    ChargeBiosVideoCall();
+    return Pc.bios.columns;
+}
+std::uint8_t Int10GetRows() {
+    ChargeBiosVideoCall();
+    return Pc.bios.rows;
+}
+std::uint8_t Int10GetCharHeight() {
+    ChargeBiosVideoCall();
+    return Pc.bios.charHeight;
+}
 
 }  // namespace pc

@@ -1,9 +1,11 @@
 #include "pc/ansi_driver.h"
 #include "pc/dos.h"
+#include "pc/machine_clock.h"
 
 namespace pc {
 
 void ConsoleDeviceWrite(std::span<const std::uint8_t> bytes) {
+    pc::ChargeConsoleBytes(bytes.size());
     for (std::uint8_t byte : bytes) AnsiOutput(byte);
 }
 

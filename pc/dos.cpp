@@ -2,6 +2,7 @@
 
 #include "pc/bios_keyboard.h"
 #include "pc/machine.h"
+#include "pc/machine_clock.h"
 
 namespace pc {
 
@@ -38,6 +39,7 @@ void InstallDosVectors() {
 }
 
 DosResult Int21Write(std::uint16_t handle, std::span<const std::uint8_t> bytes) {
+    pc::ChargeDosCall();
     if (handle != StandardOutputHandle && handle != StandardErrorHandle)
         return {DosErrorInvalidHandle, 0};
     if (handle == StandardOutputHandle) {
@@ -53,10 +55,12 @@ DosResult Int21Write(std::uint16_t handle, std::span<const std::uint8_t> bytes) 
 }
 
 std::uint16_t Int21DeviceInfo(std::uint16_t handle) {
+    pc::ChargeDosCall();
     return IsConsole(handle) ? DeviceIsCharacter | DeviceIsConsoleOutput : 0;
 }
 
 void Int21Terminate(std::uint8_t status) {
+    pc::ChargeDosCall();
     Pc.dos.running = false;
     throw ProcessEnded{status};
 }

@@ -17,13 +17,13 @@ namespace pc {
 struct MachineProfile {
     std::string_view name;
     std::string_view description;
-    std::uint32_t videoByteWritten;
-    std::uint32_t videoByteRead;
-    std::uint32_t biosVideoCall;     // one INT 10h service, besides the video memory it touches
-    std::uint32_t biosKeyboardCall;  // one INT 16h service
-    std::uint32_t dosCall;           // one INT 21h service, besides what its device does
-    std::uint32_t consoleByte;       // the console device's own work on one byte, besides its BIOS calls
-    std::uint32_t portAccess;        // one IN or OUT on the I/O bus
+    std::uint32_t videoByteWritten = 0;
+    std::uint32_t videoByteRead = 0;
+    std::uint32_t biosVideoCall = 0;     // one INT 10h service, besides the video memory it touches
+    std::uint32_t biosKeyboardCall = 0;  // one INT 16h service
+    std::uint32_t dosCall = 0;           // one INT 21h service, besides what its device does
+    std::uint32_t consoleByte = 0;       // the console device's own work on one byte, besides its BIOS calls
+    std::uint32_t portAccess = 0;        // one IN or OUT on the I/O bus
 };
 
 // Every profile, slow to fast, then "instant"; and the one a run gets unless told.

@@ -1,6 +1,7 @@
 #include "pc/vga.h"
 
 #include "pc/machine.h"
+#include "pc/machine_clock.h"
 
 namespace pc {
 
@@ -38,6 +39,7 @@ void NoteWhetherOnlyBlack() {
 }  // namespace
 
 void PortOut(std::uint16_t port, std::uint8_t value) {
+    pc::ChargePortAccess();
     VgaState& vga = Pc.vga;
     switch (port) {
         case DacReadIndexPort:
@@ -63,6 +65,7 @@ void PortOut(std::uint16_t port, std::uint8_t value) {
 }
 
 std::uint8_t PortIn(std::uint16_t port) {
+    pc::ChargePortAccess();
     VgaState& vga = Pc.vga;
     if (port != DacDataPort) return 0xFF;
     const std::uint8_t value = vga.dac[vga.dacReadIndex][vga.dacReadComponent];

@@ -6,6 +6,7 @@
 
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "pc/memory_bus.h"
 #include "screen/program_data.h"
 #include "screen/text_channel.h"
 
@@ -81,6 +82,10 @@ void FreeBlock(std::uint8_t* block, std::uint32_t size, std::source_location whe
 }
 
 int HeapBlocksInUse() { return Program.blockCount; }
+
+void MoveMemory(const std::uint8_t* source, std::uint8_t* destination, std::uint16_t count) {
+    pc::MoveBytes(source, destination, count);
+}
 
 void ExitProgram(std::uint8_t status) {
     CloseStandardChannels();

@@ -26,6 +26,11 @@ void FreeBlock(std::uint8_t* block, std::uint32_t size,
 // Blocks given out and not yet given back.
 int HeapBlocksInUse();
 
+// The run-time's block move: `count` bytes from `source` to `destination`,
+// which may overlap, done by the CPU's string move (so that a move into or
+// out of video memory takes the card's time).
+void MoveMemory(const std::uint8_t* source, std::uint8_t* destination, std::uint16_t count);
+
 // End the program: the standard channels are closed, the vectors put back,
 // nothing printed, DOS ends the process with `status`.
 [[noreturn]] void ExitProgram(std::uint8_t status);

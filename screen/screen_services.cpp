@@ -4,6 +4,7 @@
 #include "pc/bios_keyboard.h"
 #include "pc/bios_video.h"
 #include "pc/machine.h"
+#include "pc/memory_bus.h"
 #include "screen/runtime.h"
 #include "screen/text_channel.h"
 
@@ -128,8 +129,8 @@ void WriteToScreen(std::span<const std::uint8_t> bytes) {
             case '\a': break;  // the speaker is not modelled
             default: {
                 const std::uint16_t offset = pc::CellOffset(cursor.column, cursor.row);
-                pc::VideoByte(segment, offset) = byte;
-                pc::VideoByte(segment, static_cast<std::uint16_t>(offset + 1)) = Program.currentAttribute;
+                pc::WriteVideo(segment, offset, byte);
+                pc::WriteVideo(segment, static_cast<std::uint16_t>(offset + 1), Program.currentAttribute);
                 if (++cursor.column > Program.window.right) {
                     cursor.column = Program.window.left;
                     LineFeed(cursor);

@@ -1,7 +1,5 @@
 // The browse phase: the frame screen with a 21-row window onto the captured
 // rows and the progress bar, moved by the keys until Esc.
-#include <algorithm>
-
 #include "content/frame.h"
 #include "screen/runtime.h"
 #include "screen/screen_services.h"
@@ -98,7 +96,7 @@ void LeaveViewer() {
 
 void ShowWindow(std::uint16_t offset) {
     const auto video = screen::VideoSegment(screen::ColourTextSegment);
-    std::copy_n(Program.pageBuffer + offset + WindowStartByte, WindowBytes, video.begin() + WindowStartByte);
+    screen::MoveMemory(Program.pageBuffer + offset + WindowStartByte, video.data() + WindowStartByte, WindowBytes);
 }
 
 void BrowseDocument() {
@@ -106,7 +104,7 @@ void BrowseDocument() {
     screen::HideCursor();
     std::uint8_t ScrollTop = 1;
     const auto video = screen::VideoSegment(screen::ColourTextSegment);
-    std::copy_n(content::FrameScreen.cells.begin(), content::FrameCellBytes, video.begin());
+    screen::MoveMemory(content::FrameScreen.cells.data(), video.data(), content::FrameCellBytes);
     UpdateBar(ScrollTop, ContentRows);
     ShowWindow(static_cast<std::uint16_t>(ScrollTop * RowBytes));
 

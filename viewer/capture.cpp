@@ -45,7 +45,7 @@ void CaptureDocument() {
             screen::EndLine(screen::Program.consoleOut);
             screen::CheckIO();
         } while (screen::CursorRow() != LastScreenRow);
-        std::copy_n(video.begin(), PageBytes, Program.pageBuffer + pageOffset);
+        screen::MoveMemory(video.data(), Program.pageBuffer + pageOffset, PageBytes);
         pageOffset = static_cast<std::uint16_t>(pageOffset + PageBytes);
         screen::ClearWindow();
     }

@@ -1,7 +1,5 @@
 // The main procedure: bring the console into the viewer's state, run the
 // viewer, put back the mode, the screen and the cursor found at start.
-#include <algorithm>
-
 #include "screen/runtime.h"
 #include "screen/screen_services.h"
 #include "viewer/viewer.h"
@@ -48,12 +46,12 @@ void SaveScreen() {
     Program.savedScreen.column = screen::CursorColumn();
     Program.savedScreen.row = screen::CursorRow();
     const auto video = screen::VideoSegment(StartScreenSegment());
-    std::copy_n(video.begin(), ScreenBytes, Program.savedScreen.cells.begin());
+    screen::MoveMemory(video.data(), Program.savedScreen.cells.data(), ScreenBytes);
 }
 
 void RestoreScreen() {
     const auto video = screen::VideoSegment(StartScreenSegment());
-    std::copy(Program.savedScreen.cells.begin(), Program.savedScreen.cells.end(), video.begin());
+    screen::MoveMemory(Program.savedScreen.cells.data(), video.data(), ScreenBytes);
     screen::MoveCursor(Program.savedScreen.column, Program.savedScreen.row);
 }
 
