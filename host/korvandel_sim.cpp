@@ -15,6 +15,7 @@
 #include "host/sim_session.h"
 #include "pc/bios_video.h"
 #include "pc/dos.h"
+#include "pc/machine_clock.h"
 #include "pc/vga.h"
 
 namespace host {
@@ -28,9 +29,11 @@ const char* const Usage =
     "                     [--keys \"K K ...\"] [--frames FILE] [--pages FILE] [--stdout FILE]\n"
     "                     [--export FILE] [--export-plain FILE]\n"
     "                     [--redirect] [--fail-write N[:ERROR]] [--memory BYTES]\n"
+    "                     [--speed 286|386|486|instant] [--monitor FILE]\n"
     "       korvandel-sim --help | --version\n"
     "keys: Esc Up Down Left Right PgUp PgDn Home End Enter CtrlBreak CtrlC, or one printable\n"
-    "character; K@N arrives just before the Nth keyboard status check (K@0: typed at start)\n";
+    "character; K@N arrives just before the Nth keyboard status check (K@0: typed at start),\n"
+    "K@+T T ms of machine time after the key before it arrived\n";
 
 std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -40,6 +43,12 @@ std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) {
 
 void WriteFile(const std::string& path, const void* bytes, std::size_t size) {
     std::ofstream file(path, std::ios::binary);
+    file.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    if (!file) std::fprintf(stderr, "korvandel-sim: cannot write %s\n", path.c_str());
+}
+
+void AppendToFile(const std::string& path, const void* bytes, std::size_t size) {
+    std::ofstream file(path, std::ios::binary | std::ios::app);
     file.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
     if (!file) std::fprintf(stderr, "korvandel-sim: cannot write %s\n", path.c_str());
 }
@@ -81,6 +90,7 @@ int RunSimulator(int argc, char** argv) {
         options->setup.start.screen = *bytes;
     }
     const SimRun run = RunSimulation(options->setup);
+    const std::uint64_t clock = pc::MachineMicroseconds();
     if (!run.started) {
         std::fprintf(stderr, "korvandel-sim: not enough memory to start the program\n");
         return run.status;
@@ -91,6 +101,8 @@ int RunSimulator(int argc, char** argv) {
     const auto& report = pc::Pc.dos.standardErrorBytes;
     std::fwrite(report.data(), 1, report.size(), stderr);
     if (!options->framesPath.empty()) WriteFile(options->framesPath, run.frames.data(), run.frames.size() * FrameBytes);
+    if (!options->monitorPath.empty())
+        AppendToFile(options->monitorPath, run.monitorFrames.data(), run.monitorFrames.size() * FrameBytes);
     if (!options->pagesPath.empty() && !run.pages.empty()) WriteFile(options->pagesPath, run.pages.data(), run.pages.size());
     const std::pair<const std::string&, host::ExportStyle> exports[] = {
         {options->exportPath, host::ExportStyle::Coloured}, {options->plainExportPath, host::ExportStyle::Plain}};
@@ -107,8 +119,9 @@ int RunSimulator(int argc, char** argv) {
         WriteFile(options->stdoutPath, pc::Pc.dos.standardOutputBytes.data(), pc::Pc.dos.standardOutputBytes.size());
 
     const pc::CursorState cursor = pc::Int10GetCursor();
-    std::printf("mode=%u rows=%u cursor=%u,%u shape=%02X,%02X dac=%s\n", pc::Int10GetMode(), pc::Int10GetRows(),
-                cursor.column + 1u, cursor.row + 1u, cursor.start, cursor.end, DacName(pc::ClassifyDac()));
+    std::printf("mode=%u rows=%u cursor=%u,%u shape=%02X,%02X dac=%s clock=%llu\n", pc::Int10GetMode(),
+                pc::Int10GetRows(), cursor.column + 1u, cursor.row + 1u, cursor.start, cursor.end,
+                DacName(pc::ClassifyDac()), static_cast<unsigned long long>(clock));
     return run.status;
 }
 

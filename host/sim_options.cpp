@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "pc/dos.h"
+#include "pc/machine_clock.h"
 
 namespace host {
 
@@ -76,6 +77,12 @@ std::optional<SimOptions> ParseSimOptions(std::span<const std::string> arguments
             const auto keys = ParseScript(argument);
             if (!keys) return std::nullopt;
             options.setup.keys.insert(options.setup.keys.end(), keys->begin(), keys->end());
+        } else if (option == "--speed") {
+            const auto profile = pc::FindProfile(argument);
+            if (!profile) return std::nullopt;
+            start.profile = *profile;
+        } else if (option == "--monitor") {
+            options.monitorPath = argument;
         } else if (option == "--frames") {
             options.framesPath = argument;
         } else if (option == "--pages") {

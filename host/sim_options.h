@@ -19,9 +19,10 @@ struct SimOptions {
     SimSetup setup;
     std::string screenPath;  // --screen: the caller reads it into setup.start.screen
     std::string framesPath, pagesPath, stdoutPath;
-    std::string exportPath, plainExportPath;
+    std::string monitorPath;  // --monitor: the frames a monitor showed
+    std::string exportPath, plainExportPath;  // the document as text, coloured and plain
     bool showVersion = false;  // --version: print it instead of a run
-    bool showHelp = false;     // --help: the usage, on standard output  // the document as text, coloured and plain
+    bool showHelp = false;     // --help: the usage, on standard output
 };
 
 // The arguments after the program's name. Nullopt when an option is unknown,

@@ -7,6 +7,7 @@
 #include "pc/bios_video.h"
 #include "pc/dos.h"
 #include "pc/keyboard_layout.h"
+#include "pc/machine_clock.h"
 #include "pc/vga.h"
 #include "viewer/viewer.h"
 
@@ -27,30 +28,72 @@ constexpr NamedKey NamedKeys[] = {
     {"CtrlC", pc::CtrlCKeystroke},            {"CtrlBreak", ScriptCtrlBreak},
 };
 
+constexpr std::uint64_t NanosecondsPerMillisecond = 1'000'000;
+
 // The run in progress (the hooks are plain functions).
 struct ActiveRun {
-    std::vector<std::uint16_t> plainKeys;
-    std::size_t nextPlainKey = 0;
-    std::vector<ScriptKey> timedKeys;
+    std::vector<ScriptKey> script;
+    std::vector<std::optional<std::uint64_t>> arrivals;  // per script key: the machine time it arrived
+    std::vector<std::size_t> sequence;  // the plain and "@+N" keys, in the script's order
+    std::size_t nextInSequence = 0;
     long statusChecks = 0;
     long checksAtLastRead = 0;
+    std::uint64_t monitorFrame = 0;  // the last 1/70 s the monitor was looked at
     SimRun* run = nullptr;
 };
 ActiveRun Active;
 
 struct ScriptExhausted {};
 
-void Press(std::uint16_t keystroke) {
+void Press(std::size_t index, std::uint64_t arrival) {
+    Active.arrivals[index] = arrival;
+    const std::uint16_t keystroke = Active.script[index].keystroke;
     if (keystroke == ScriptCtrlBreak)
         pc::TypeCtrlBreak();
     else
         pc::TypeKeystroke(keystroke);
 }
 
-void AppendFrame() {
+Frame ScreenNow() {
     Frame frame;
     for (int i = 0; i < FrameBytes; ++i) frame[i] = pc::VideoByte(pc::ColourSegment, static_cast<std::uint16_t>(i));
-    Active.run->frames.push_back(frame);
+    return frame;
+}
+
+void AppendFrame() { Active.run->frames.push_back(ScreenNow()); }
+
+// The monitor shows video memory at each 1/70 s; the program is seen only
+// from its hooks, so the screen a hook finds stands for the refreshes since
+// the one before (a step of a scroll is far shorter than a refresh).
+void WatchMonitor() {
+    const std::uint64_t frame = pc::Pc.clock.nanoseconds / MonitorFrameNanoseconds;
+    if (frame == Active.monitorFrame && !Active.run->monitorFrames.empty()) return;
+    Active.monitorFrame = frame;
+    std::vector<Frame>& frames = Active.run->monitorFrames;
+    const Frame screen = ScreenNow();
+    if (frames.empty() || frames.back() != screen) frames.push_back(screen);
+}
+
+// When the next key of the sequence arrives, if it can be told yet: a plain
+// key when the program waits (nullopt), an "@+N" key N ms after the key
+// before it in the script arrived (or after now, if that one never came).
+std::optional<std::uint64_t> ArrivalOf(std::size_t index, std::uint64_t now) {
+    const ScriptKey& key = Active.script[index];
+    if (key.after < 0) return std::nullopt;
+    const std::uint64_t since = index > 0 && Active.arrivals[index - 1] ? *Active.arrivals[index - 1] : now;
+    return since + static_cast<std::uint64_t>(key.after) * NanosecondsPerMillisecond;
+}
+
+// The "@+N" keys at the head of the sequence whose time has come.
+void PressArrivedKeys() {
+    while (Active.nextInSequence < Active.sequence.size()) {
+        const std::size_t index = Active.sequence[Active.nextInSequence];
+        const bool waitsOnEarlier = index > 0 && !Active.arrivals[index - 1];
+        const auto arrival = ArrivalOf(index, pc::Pc.clock.nanoseconds);
+        if (!arrival || waitsOnEarlier || *arrival > pc::Pc.clock.nanoseconds) return;
+        Press(index, *arrival);
+        ++Active.nextInSequence;
+    }
 }
 
 void OnKeyRead() {
@@ -64,18 +107,32 @@ void OnKeyRead() {
     run.cursorCalls.push_back(pc::Pc.bios.cursorPositionCalls);
     run.keyboardChecks.push_back(static_cast<std::uint16_t>(Active.statusChecks - Active.checksAtLastRead));
     Active.checksAtLastRead = Active.statusChecks;
+    run.clockAtKeys.push_back(pc::Pc.clock.nanoseconds);
     AppendFrame();
+    WatchMonitor();
 }
 
+// The program waits: the next key of the sequence comes, now or when it
+// arrives; the machine idles until then.
 void OnKeyboardIdle() {
-    if (Active.nextPlainKey == Active.plainKeys.size()) throw ScriptExhausted{};
-    Press(Active.plainKeys[Active.nextPlainKey++]);
+    WatchMonitor();
+    if (Active.nextInSequence == Active.sequence.size()) throw ScriptExhausted{};
+    const std::size_t index = Active.sequence[Active.nextInSequence++];
+    const std::uint64_t now = pc::Pc.clock.nanoseconds;
+    const std::uint64_t arrival = ArrivalOf(index, now).value_or(now);
+    if (arrival > now) {
+        pc::IdleFor(arrival - now);
+        WatchMonitor();
+    }
+    Press(index, arrival);
 }
 
 void OnKeyStatus() {
     ++Active.statusChecks;
-    for (const ScriptKey& key : Active.timedKeys)
-        if (key.at == Active.statusChecks) Press(key.keystroke);
+    for (std::size_t index = 0; index < Active.script.size(); ++index)
+        if (Active.script[index].at == Active.statusChecks) Press(index, pc::Pc.clock.nanoseconds);
+    PressArrivedKeys();
+    WatchMonitor();
 }
 
 }  // namespace
@@ -83,19 +140,24 @@ void OnKeyStatus() {
 std::optional<ScriptKey> ParseScriptKey(const std::string& word) {
     std::string name = word;
     long at = -1;
-    // "@" alone is a key; "K@N" is K at the Nth check.
+    long after = -1;
+    // "@" alone is a key; "K@N" is K at the Nth check, "K@+N" N ms after the key before.
     const auto mark = word.size() > 1 ? word.rfind('@') : std::string::npos;
     if (mark != std::string::npos && mark > 0) {
+        const bool relative = word[mark + 1] == '+';
+        const char* digits = word.c_str() + mark + 1 + (relative ? 1 : 0);
+        if (*digits < '0' || *digits > '9') return std::nullopt;
         char* end = nullptr;
-        at = std::strtol(word.c_str() + mark + 1, &end, 10);
-        if (*end != 0 || at < 0 || mark + 1 == word.size()) return std::nullopt;
+        const long value = std::strtol(digits, &end, 10);
+        if (*end != 0 || value < 0) return std::nullopt;
+        (relative ? after : at) = value;
         name.resize(mark);
     }
     for (const NamedKey& key : NamedKeys)
-        if (name == key.name) return ScriptKey{key.keystroke, at};
+        if (name == key.name) return ScriptKey{key.keystroke, at, after};
     if (name.size() == 1 && name[0] > ' ' && name[0] < 0x7F) {
         const auto character = static_cast<std::uint8_t>(name[0]);
-        return ScriptKey{pc::Keystroke(pc::ScanCodeOfCharacter[character], character), at};
+        return ScriptKey{pc::Keystroke(pc::ScanCodeOfCharacter[character], character), at, after};
     }
     return std::nullopt;
 }
@@ -116,14 +178,15 @@ SimRun RunSimulation(const SimSetup& setup) {
     SimRun run;
     Active = ActiveRun{};
     Active.run = &run;
-    for (const ScriptKey& key : setup.keys) {
-        if (key.at < 0) Active.plainKeys.push_back(key.keystroke);
-        else if (key.at > 0) Active.timedKeys.push_back(key);
-    }
+    Active.script = setup.keys;
+    Active.arrivals.assign(setup.keys.size(), std::nullopt);
+    for (std::size_t index = 0; index < setup.keys.size(); ++index)
+        if (setup.keys[index].at < 0) Active.sequence.push_back(index);
     pc::Pc.hooks = {OnKeyRead, OnKeyboardIdle, OnKeyStatus};
     pc::ResetMachine(setup.start);
-    for (const ScriptKey& key : setup.keys)
-        if (key.at == 0) Press(key.keystroke);
+    WatchMonitor();
+    for (std::size_t index = 0; index < setup.keys.size(); ++index)
+        if (setup.keys[index].at == 0) Press(index, 0);
     pc::Pc.dos.failWriteAt = setup.failWriteAt;
     pc::Pc.dos.failWriteError = setup.failWriteError;
 
@@ -136,6 +199,9 @@ SimRun RunSimulation(const SimSetup& setup) {
         run.status = ScriptExhaustedStatus;
     }
     AppendFrame();
+    // The monitor goes on to show what the program left.
+    if (run.monitorFrames.empty() || run.monitorFrames.back() != run.frames.back())
+        run.monitorFrames.push_back(run.frames.back());
     pc::Pc.hooks = {};
     Active.run = nullptr;
     return run;

@@ -17,9 +17,13 @@ inline constexpr std::uint16_t ScriptCtrlBreak = 0xFFFF;  // a press of Ctrl-Bre
 inline constexpr int ScriptExhaustedStatus = 2;
 inline constexpr int FrameBytes = 4000;
 
+// The monitor's refresh: a frame each 1/70 s of the machine's time.
+inline constexpr std::uint64_t MonitorFrameNanoseconds = 1'000'000'000 / 70;
+
 struct ScriptKey {
     std::uint16_t keystroke;  // or ScriptCtrlBreak
     long at = -1;             // -1: typed when the program waits; N: just before the Nth status check
+    long after = -1;          // N >= 0: arrives N ms of machine time after the script's key before it
 };
 
 struct SimSetup {
@@ -36,6 +40,9 @@ struct SimRun {
     int status = 0;
     bool scriptExhausted = false;
     std::vector<Frame> frames;            // B800:0000 at each keystroke taken, and at the end
+    std::vector<std::uint64_t> clockAtKeys;  // the machine's nanoseconds at each keystroke taken
+    // B800:0000 at each 1/70 s of machine time at which it differs from the frame before.
+    std::vector<Frame> monitorFrames;
     std::vector<std::uint8_t> pages;      // the page buffer after the capture (empty: no capture)
     std::vector<std::uint16_t> keyboardChecks;  // status checks made since the keystroke before
     std::vector<std::uint32_t> cursorCalls;     // BIOS cursor placements so far, at each keystroke taken
@@ -44,12 +51,14 @@ struct SimRun {
     bool cursorOffAtFirstKey = false;           // and the cursor's shape
 };
 
-// "Esc", "PgDn", "Q", "CtrlBreak", ... with an optional "@N"; nullopt if unknown.
+// "Esc", "PgDn", "Q", "CtrlBreak", ... with an optional "@N" or "@+N"; nullopt if unknown.
 std::optional<ScriptKey> ParseScriptKey(const std::string& word);
 // A whole script of space-separated keys; nullopt if any is unknown.
 std::optional<std::vector<ScriptKey>> ParseScript(const std::string& script);
 
-// Run the program from `setup`; the machine is left as the run ended it.
+// Run the program from `setup`; the machine is left as the run ended it. The
+// run never sleeps: while the program waits for a key that arrives later, the
+// machine's clock is moved on to the key's arrival.
 SimRun RunSimulation(const SimSetup& setup);
 
 }  // namespace host
