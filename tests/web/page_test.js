@@ -148,6 +148,30 @@ async function main() {
     samePicture(await canvasPixels(page), expected[4], "after Home");
 
 
+    // The wheel and a swipe move by rows: three rows' worth of wheel are
+    // three Downs, a swipe up by two rows two more, a swipe down by one an Up.
+    const rowsExpected = expectedPictures("Down Down Down Down Down Up Esc", scratch);
+    const rowHeight = await page.evaluate(() => document.getElementById("screen").clientHeight / 25);
+    let before = await settles(page);
+    await page.mouse.move(480, 360);
+    await page.mouse.wheel({ deltaY: 3 * rowHeight });
+    await page.waitForFunction((n) => Number(document.body.dataset.settles || "0") > n, { timeout: SettleTimeout }, before);
+    samePicture(await canvasPixels(page), rowsExpected[3], "after the wheel moved three rows");
+    before = await settles(page);
+    await page.touchscreen.touchStart(480, 400);
+    await page.touchscreen.touchMove(480, 400 - rowHeight);
+    await page.touchscreen.touchMove(480, 400 - 2 * rowHeight);
+    await page.touchscreen.touchEnd();
+    await page.waitForFunction((n) => Number(document.body.dataset.settles || "0") > n, { timeout: SettleTimeout }, before);
+    samePicture(await canvasPixels(page), rowsExpected[5], "after a swipe up by two rows");
+    before = await settles(page);
+    await page.touchscreen.touchStart(480, 300);
+    await page.touchscreen.touchMove(480, 300 + rowHeight);
+    await page.touchscreen.touchEnd();
+    await page.waitForFunction((n) => Number(document.body.dataset.settles || "0") > n, { timeout: SettleTimeout }, before);
+    samePicture(await canvasPixels(page), rowsExpected[6], "after a swipe down by one row");
+    await pressAndSettle(page, "Home");
+
     // Esc: the screen the program restored, and how to start again.
     await pressAndSettle(page, "Escape");
     assert.equal(await page.evaluate(() => document.body.dataset.state), "ended");
