@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,13 @@ void LeaveOnSignal() {
 
 void OnKeyRead() { LeaveOnSignal(); }
 
+// A cursor position report that came in with the keys, for the screen;
+// true when the screen must be shown again.
+bool FollowReports() {
+    const std::optional<CursorPosition> report = TakeCursorReport();
+    return report && FollowCursorReport(report->row, report->column);
+}
+
 // The program waits for a key: show the screen, then sleep until the
 // terminal gives one (or a signal or the end of input ends the run).
 void OnKeyboardIdle() {
@@ -71,6 +79,7 @@ void OnKeyboardIdle() {
     Show();
     for (;;) {
         const KeysRead keys = TypeWaitingKeys();
+        if (FollowReports()) Show();
         if (keys.typed > 0) return;
         if (keys.ended) throw LeaveRun{InputEndedStatus};
         WaitForTerminal();
@@ -84,6 +93,7 @@ void OnKeyboardIdle() {
 void OnKeyStatus() {
     LeaveOnSignal();
     TypeWaitingKeys();
+    FollowReports();
     if (std::chrono::steady_clock::now() - LastShown >= RefreshInterval) Show();
 }
 

@@ -90,4 +90,25 @@ constexpr std::array<FallbackGlyph, pc::CodePage437Size> MakeFallbackGlyphs() {
 inline constexpr std::array<FallbackGlyph, pc::CodePage437Size> FallbackGlyphs =
     terminal_glyphs_detail::MakeFallbackGlyphs();
 
+// The bytes whose pictures Unicode gives an ambiguous East Asian width (its
+// EastAsianWidth table, "A"): the box drawing, the blocks and shades, the
+// Greek letters, many accented letters and signs. A terminal set to draw
+// those wide (a CJK locale, xterm -cjk_width) takes two cells for each, so
+// there they are drawn from the fallback pictures, one cell each.
+struct CodeRange {
+    std::uint8_t first, last;
+};
+inline constexpr CodeRange AmbiguousWidthCodes[] = {
+    {0x03, 0x03}, {0x05, 0x07}, {0x09, 0x09}, {0x0B, 0x0D}, {0x12, 0x12}, {0x14, 0x15}, {0x18, 0x1F},
+    {0x81, 0x82}, {0x85, 0x85}, {0x88, 0x88}, {0x8A, 0x8A}, {0x8D, 0x8D}, {0x91, 0x92}, {0x95, 0x95},
+    {0x97, 0x97}, {0xA0, 0xA3}, {0xA6, 0xA8}, {0xAB, 0xAD}, {0xB1, 0xDD}, {0xDF, 0xE5}, {0xE7, 0xF3},
+    {0xF6, 0xF8}, {0xFA, 0xFE},
+};
+
+constexpr bool HasAmbiguousWidth(std::uint8_t code) {
+    for (const CodeRange& range : AmbiguousWidthCodes)
+        if (code >= range.first && code <= range.last) return true;
+    return false;
+}
+
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -54,6 +55,16 @@ constexpr int CursorHidden = 0;
 constexpr int CursorNormal = 1;
 constexpr std::uint8_t ScanLineMask = 0x1F;
 
+// The width probe's glyph and place (1-based; row 2, as a report on row 1
+// reads like a function key on some terminals) and how long its answer is
+// waited for: a terminal answers at once, so only a stray late answer is
+// refused (the screen is drawn narrow meanwhile, not held back).
+constexpr int ProbeRow = 2;
+constexpr int ProbeColumn = 1;
+constexpr const char* ProbeGlyph = "\xE2\x94\x80";  // U+2500 in UTF-8
+constexpr const char* CursorPositionRequest = "\x1b[6n";
+constexpr auto ProbeAnswerTime = std::chrono::seconds(3);
+
 constexpr int CellBytes = 2;
 constexpr std::uint8_t NulCharacter = 0x00;
 constexpr std::uint8_t NoBreakSpaceCharacter = 0xFF;
@@ -71,6 +82,11 @@ struct TerminalState {
     bool shownValid = false;
     int cursorVisibility = -1;
     bool cursorHides = false;  // the description can make the cursor invisible
+    // The width probe: asked once, answered (or not) within ProbeAnswerTime.
+    bool probeSent = false;
+    bool probeOpen = false;
+    std::chrono::steady_clock::time_point probeTime;
+    bool wideAmbiguous = false;  // the terminal draws ambiguous-width glyphs two cells wide
     // The colour indices' DAC colours and what each combination is sent as
     // (for a glyph, and for a blank cell), kept until a DAC colour changes.
     std::array<Rgb, ColourIndices> rgbOfIndex{};
@@ -133,6 +149,28 @@ bool IsBlank(std::uint8_t character) {
 
 wchar_t GlyphOf(std::uint8_t character);
 
+// Without UTF-8 every glyph comes from the fallback set; with it only those
+// of ambiguous width, and only on a terminal that draws them wide.
+bool UsesFallback(std::uint8_t character) {
+    return !Terminal.unicode || (Terminal.wideAmbiguous && HasAmbiguousWidth(character));
+}
+
+// How wide the terminal draws an ambiguous-width glyph, asked without
+// waiting: one (U+2500, the frame's line) is written at a known place and
+// the terminal asked where its cursor is (ECMA-48 DSR 6). The answer comes
+// in with the keys; one column further than narrow means wide. Sent once,
+// just before the first screen's clear wipes the glyph; a terminal that
+// does not answer soon is taken as narrow.
+void SendWidthProbe() {
+    if (Terminal.probeSent || !Terminal.unicode) return;
+    Terminal.probeSent = true;
+    Terminal.probeOpen = true;
+    Terminal.probeTime = std::chrono::steady_clock::now();
+    const char* place = tiparm(tigetstr("cup"), ProbeRow - 1, ProbeColumn - 1);
+    if (place == nullptr) return;
+    SendToTerminal(std::string(place) + ProbeGlyph + CursorPositionRequest);
+}
+
 PaintedCell LookOf(std::uint8_t character, std::uint8_t attribute) {
     const AttributeColours colours = SplitAttribute(attribute, pc::Pc.vga.blinkEnabled);
     const host::CellVideo& video = Terminal.videoOf[IsBlank(character)][colours.foreground][colours.background];
@@ -142,7 +180,7 @@ PaintedCell LookOf(std::uint8_t character, std::uint8_t attribute) {
     if (video.dim) look.attributes |= A_DIM;
     if (video.underline) look.attributes |= A_UNDERLINE;
     if (video.reverse) look.attributes |= A_REVERSE;
-    if (!Terminal.unicode && FallbackGlyphs[character].lineDrawing) look.attributes |= A_ALTCHARSET;
+    if (UsesFallback(character) && FallbackGlyphs[character].lineDrawing) look.attributes |= A_ALTCHARSET;
     if (Terminal.depth != ColourDepth::Monochrome) {
         look.foreground = video.foreground;
         look.background = video.background;
@@ -151,7 +189,7 @@ PaintedCell LookOf(std::uint8_t character, std::uint8_t attribute) {
 }
 
 wchar_t GlyphOf(std::uint8_t character) {
-    if (!Terminal.unicode) return static_cast<wchar_t>(FallbackGlyphs[character].character);
+    if (UsesFallback(character)) return static_cast<wchar_t>(FallbackGlyphs[character].character);
     // 00h and FFh are blank cells; U+00A0 is not trusted to every font.
     if (character == NulCharacter || character == NoBreakSpaceCharacter) return L' ';
     return static_cast<wchar_t>(pc::CodePage437Glyphs[character]);
@@ -353,10 +391,24 @@ void StopTerminalScreen() {
 void ShowMachineScreen() {
     if (Terminal.screen == nullptr || !Terminal.fits) return;
     UpdateColours();
-    if (!Terminal.shownValid) ClearForPainting();
+    if (!Terminal.shownValid) {
+        SendWidthProbe();
+        ClearForPainting();
+    }
     const PaintedScreen wanted = WantedCells();
     const CursorPlace cursor = UpdateCursor();
     SendToTerminal(PaintBytes(wanted, cursor.shown, cursor.row, cursor.column));
+}
+
+bool FollowCursorReport(int row, int column) {
+    if (!Terminal.probeOpen) return false;
+    Terminal.probeOpen = false;
+    if (std::chrono::steady_clock::now() - Terminal.probeTime > ProbeAnswerTime || row != ProbeRow) return false;
+    constexpr int WideColumn = ProbeColumn + 2;  // where a glyph two cells wide leaves the cursor
+    if (column < WideColumn) return false;
+    Terminal.wideAmbiguous = true;
+    Terminal.shownValid = false;  // everything again, in one cell per glyph
+    return true;
 }
 
 void FollowTerminalSize() {

@@ -16,6 +16,10 @@ void StopTerminalScreen();
 // Draws video memory, the colours and the cursor as they stand now; only
 // cells whose look changed since the last time are sent.
 void ShowMachineScreen();
+// The terminal reported its cursor at `row`, `column` (1-based). True when
+// that answers the width probe with "wide": ambiguous-width glyphs are then
+// drawn from the fallback set, and the screen must be shown again.
+bool FollowCursorReport(int row, int column);
 // The terminal's size changed: take the new size and repaint everything.
 void FollowTerminalSize();
 
