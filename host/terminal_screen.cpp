@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/colour_hints.h"
@@ -161,6 +162,21 @@ bool UsesFallback(std::uint8_t character) {
 // in with the keys; one column further than narrow means wide. Sent once,
 // just before the first screen's clear wipes the glyph; a terminal that
 // does not answer soon is taken as narrow.
+// A capability's bytes without its padding ($<5> on a vt100), which only
+// tputs knows to turn into a delay.
+std::string WithoutPadding(std::string_view capability) {
+    std::string bytes;
+    for (std::size_t i = 0; i < capability.size(); ++i) {
+        const std::size_t end = capability.find('>', i);
+        if (capability.substr(i, 2) == "$<" && end != std::string_view::npos) {
+            i = end;
+            continue;
+        }
+        bytes += capability[i];
+    }
+    return bytes;
+}
+
 void SendWidthProbe() {
     if (Terminal.probeSent || !Terminal.unicode) return;
     Terminal.probeSent = true;
@@ -168,7 +184,7 @@ void SendWidthProbe() {
     Terminal.probeTime = std::chrono::steady_clock::now();
     const char* place = tiparm(tigetstr("cup"), ProbeRow - 1, ProbeColumn - 1);
     if (place == nullptr) return;
-    SendToTerminal(std::string(place) + ProbeGlyph + CursorPositionRequest);
+    SendToTerminal(WithoutPadding(place) + ProbeGlyph + CursorPositionRequest);
 }
 
 PaintedCell LookOf(std::uint8_t character, std::uint8_t attribute) {
@@ -405,7 +421,7 @@ bool FollowCursorReport(int row, int column) {
     Terminal.probeOpen = false;
     if (std::chrono::steady_clock::now() - Terminal.probeTime > ProbeAnswerTime || row != ProbeRow) return false;
     constexpr int WideColumn = ProbeColumn + 2;  // where a glyph two cells wide leaves the cursor
-    if (column < WideColumn) return false;
+    if (column != WideColumn) return false;
     Terminal.wideAmbiguous = true;
     Terminal.shownValid = false;  // everything again, in one cell per glyph
     return true;
