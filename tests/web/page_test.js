@@ -143,10 +143,23 @@ async function main() {
     await pressAndSettle(page, "End");
     samePicture(await canvasPixels(page), expected[3], "after End");
     const seen = await page.evaluate(() => window.seenPictures.size);
+    assert.ok(seen >= 5, "End showed only " + seen + " different pictures on its way down");
 
     await pressAndSettle(page, "Home");
     samePicture(await canvasPixels(page), expected[4], "after Home");
 
+
+    // Any key stops a scroll: End, then a key that does nothing, once the
+    // canvas has moved on: the window stays between the top and the bottom.
+    const settled = await settles(page);
+    await page.keyboard.press("End");
+    await page.waitForFunction(() => document.body.dataset.state === "scrolling", { timeout: SettleTimeout });
+    await page.keyboard.press("x");
+    await page.waitForFunction((n) => Number(document.body.dataset.settles || "0") > n, { timeout: SettleTimeout }, settled);
+    const stopped = await canvasPixels(page);
+    assert.ok(!stopped.equals(expected[4]) && !stopped.equals(expected[3]), "a key during End stops it between top and bottom");
+    await pressAndSettle(page, "Home");
+    samePicture(await canvasPixels(page), expected[4], "Home after the stopped End");
 
     // The wheel and a swipe move by rows: three rows' worth of wheel are
     // three Downs, a swipe up by two rows two more, a swipe down by one an Up.
