@@ -14,13 +14,6 @@ namespace screen {
 
 namespace {
 
-// The program's modules in link order; a module's index is the code segment
-// a run-time error report names.
-constexpr std::array<std::string_view, 8> CodeModules = {
-    "viewer/main.cpp",         "viewer/capture.cpp",         "viewer/browse.cpp",
-    "viewer/progress_bar.cpp", "screen/screen_services.cpp", "screen/text_channel.cpp",
-    "screen/runtime.cpp",      "screen/video_helpers.cpp",
-};
 constexpr std::uint16_t UnknownModule = 0xFFFF;
 
 constexpr std::array<std::uint8_t, 2> TakenVectors = {pc::CtrlBreakVector, pc::CtrlCVector};

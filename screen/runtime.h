@@ -2,12 +2,22 @@
 // and the end of the program.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <source_location>
 #include <string>
 #include <string_view>
 
 namespace screen {
+
+// The program's modules in link order (the viewer's sources, then the screen
+// layer's, as their CMakeLists list them); a module's index is the code
+// segment a run-time error report names.
+inline constexpr std::array<std::string_view, 8> CodeModules = {
+    "viewer/main.cpp",         "viewer/capture.cpp",         "viewer/browse.cpp",
+    "viewer/progress_bar.cpp", "screen/screen_services.cpp", "screen/text_channel.cpp",
+    "screen/runtime.cpp",      "screen/video_helpers.cpp",
+};
 
 inline constexpr std::uint16_t HeapOverflow = 203;
 inline constexpr std::uint16_t InvalidPointer = 204;

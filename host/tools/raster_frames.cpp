@@ -13,6 +13,8 @@
 #include "host/vga_raster.h"
 #include "pc/vga.h"
 
+namespace host {
+
 namespace {
 
 constexpr int ExitUsageOrIo = 2;
@@ -20,7 +22,7 @@ constexpr std::uint8_t TextMode = 3;
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int WriteRasterFrames(int argc, char** argv) {
     if (argc != 3) {
         std::fputs("usage: raster_frames <frames.bin> <pictures.rgba>\n", stderr);
         return ExitUsageOrIo;
@@ -49,3 +51,7 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+}  // namespace host
+
+int main(int argc, char** argv) { return host::WriteRasterFrames(argc, argv); }

@@ -1,5 +1,8 @@
 #include "screen/runtime.h"
 
+#include <string_view>
+#include <vector>
+
 #include "pc/bios_keyboard.h"
 #include "services_fixture.h"
 
@@ -66,4 +69,16 @@ TEST_F(RuntimeTest, CtrlCAtAConsoleWriteEndsTheProgramWithStatus255) {
     EXPECT_EQ(CharAt(1, 1), '^');
     EXPECT_EQ(CharAt(2, 1), 'C');
     EXPECT_EQ(QueuedKeystrokes(), 0);
+}
+
+// A report's segment is the module's index in CodeModules: a source added to
+// the viewer or the screen library without its entry, or moved, would shift
+// the numbers every report names. The build passes the libraries' sources.
+TEST(CodeModules, AreTheProgramsSourcesInLinkOrder) {
+    std::vector<std::string_view> sources;
+    std::string_view list = KORVANDEL_PROGRAM_MODULES;
+    for (std::size_t comma; (comma = list.find(',')) != std::string_view::npos; list.remove_prefix(comma + 1))
+        sources.push_back(list.substr(0, comma));
+    sources.push_back(list);
+    EXPECT_EQ(std::vector<std::string_view>(CodeModules.begin(), CodeModules.end()), sources);
 }
