@@ -17,7 +17,9 @@
 //    table's sequence for it, ending at that byte, all in one burst;
 //  - Esc only when the delay runs out after an ESC byte, and always for a
 //    burst that is one ESC alone; a burst of one table sequence is its key,
-//    and ESC ESC alone is nothing;
+//    a burst of one other sequence (CSI, SS3, a string, ESC and a plain key)
+//    or an Alt-chord (ESC, then a sequence or a table key) gives none, and
+//    ESC ESC alone is nothing;
 //  - the state stays bounded (sequence bytes, mouse payload), every byte
 //    gives one event at most, and after the delay nothing is left waiting.
 // A broken invariant aborts, which the fuzzer reports as a crash.
@@ -252,6 +254,43 @@ void CheckTypedWhole(std::size_t description, const Decoding& decoding) {
     }
 }
 
+// One sequence by the grammar, whole, with nothing in it the grammar lets
+// stand apart (no controls, no ESC but a string's terminator).
+bool IsOneSequence(std::string_view burst) {
+    constexpr char Esc = '\x1b', Bell = '\x07', Cancel = '\x18', Substitute = '\x1a';
+    if (burst.size() < 2 || burst[0] != Esc) return false;
+    const char introducer = burst[1];
+    const std::string_view body = burst.substr(2);
+    auto in = [](char c, int first, int last) { return c >= first && c <= last; };
+    constexpr std::size_t MouseReportLength = 6;  // ESC [ M and three bytes
+    if (burst.size() == MouseReportLength && burst.starts_with("\x1b[M")) return true;
+    if (introducer == '[' || introducer == 'O') {
+        if (body.empty() || !in(body.back(), 0x40, 0x7E)) return false;
+        bool intermediate = false;
+        for (char c : body.substr(0, body.size() - 1)) {
+            if (in(c, 0x20, 0x2F))
+                intermediate = true;
+            else if (!in(c, 0x30, 0x3F) || intermediate)
+                return false;
+        }
+        return true;
+    }
+    const bool command = introducer == ']';
+    if (command || introducer == 'P' || introducer == 'X' || introducer == '^' || introducer == '_') {
+        std::string_view inner;
+        if (command && !body.empty() && body.back() == Bell)
+            inner = body.substr(0, body.size() - 1);
+        else if (body.size() >= 2 && body.ends_with("\x1b\\"))
+            inner = body.substr(0, body.size() - 2);
+        else
+            return false;
+        return std::none_of(inner.begin(), inner.end(), [&](char c) {
+            return c == Esc || c == Cancel || c == Substitute || (command && c == Bell);
+        });
+    }
+    return burst.size() == 2 && in(introducer, 0x20, 0x7F);  // an Alt-chord of a plain key
+}
+
 // Bursts whose meaning is plain, each on its own between two delays.
 void CheckPlainBursts(std::size_t description, const Decoding& decoding) {
     const host::KeyTable& table = TableOf(description);
@@ -266,10 +305,15 @@ void CheckPlainBursts(std::size_t description, const Decoding& decoding) {
         const std::string_view burst(reinterpret_cast<const char*>(decoding.bytes.data()) + start, end - start);
         if (burst == "\x1b" && keys != std::vector<std::uint16_t>{EscKeystroke}) Fail("a lone ESC is not Esc");
         if (burst == "\x1b\x1b" && !keys.empty()) Fail("ESC ESC gave a key");
-        if (burst.size() > 1)
-            for (const host::KeyTableEntry& entry : table)
-                if (entry.bytes == burst && keys != std::vector<std::uint16_t>{entry.keystroke})
-                    Fail("a table sequence alone is not its key");
+        const auto entry = std::find_if(table.begin(), table.end(),
+                                        [&](const host::KeyTableEntry& e) { return e.bytes == burst; });
+        if (burst.size() > 1 && entry != table.end() && keys != std::vector<std::uint16_t>{entry->keystroke})
+            Fail("a table sequence alone is not its key");
+        if (entry == table.end() && IsOneSequence(burst) && !keys.empty()) Fail("an unknown sequence gave a key");
+        if (burst.size() > 1 && burst[0] == '\x1b' && burst[1] == '\x1b' && !keys.empty() &&
+            (IsOneSequence(burst.substr(1)) ||
+             std::any_of(table.begin(), table.end(), [&](const host::KeyTableEntry& e) { return e.bytes == burst.substr(1); })))
+            Fail("an Alt-chord gave a key");
     }
 }
 
@@ -346,11 +390,15 @@ const std::vector<Seed>& Seeds() {
         {"keys-application-mode", 0, {{"\x1bOA\x1bOB\x1bOC\x1bOD\x1bOH\x1bOF\x1b[5~\x1b[6~q\r\x03", DelayAction}}},
         {"keys-cursor-mode", 1, {{"\x1b[A\x1b[B\x1b[1~\x1b[4~\x1b[[A", DelayAction}}},
         {"lone-esc", 0, {{"\x1b", DelayAction}, {"\x1b", DelayAction}}},
-        {"alt-chords", 0, {{"\x1b\x7f", DelayAction}, {"\x1b\x1b", DelayAction}, {"\x1b\x1b[A\x1b\x1bOA\x1b\x1b[Z", DelayAction}}},
+        {"alt-chords", 0, {{"\x1b\x7f", DelayAction}, {"\x1b\x1b", DelayAction}, {"\x1b\x1b[A", DelayAction},
+                           {"\x1b\x1bOA", DelayAction}, {"\x1b\x1b[Z", DelayAction}, {"\x1bx", DelayAction},
+                           {"\x1b\x1b[A\x1b\x1bOA\x1b\x1b[Z", DelayAction}}},
         {"esc-split-by-resize", 0, {{"\x1b", WakeupAction}, {"[B", TwoWakeupsAction}, {"\x1b", NearlyDelayAction}, {"[A", 0}}},
-        {"ss3-parameters", 0, {{"\x1bO1;2Q\x1bO2P", DelayAction}}},
-        {"mouse-x10", 3, {{"\x1b[M QQ", WakeupAction}, {"\x1b[M", 0}, {"#\x1b\x1b", DelayAction}}},
-        {"osc-dcs", 0, {{"\x1b]0;PPP\x07\x1bPq\x07q\x1b\\\x1b_a\x1b\\\x1b^b\x1b\\\x1bXc\x1b\\", DelayAction}}},
+        {"ss3-parameters", 0, {{"\x1bO1;2Q", DelayAction}, {"\x1bO2P", DelayAction}, {"\x1bO1;2Q\x1bO2P", DelayAction}}},
+        {"mouse-x10", 3, {{"\x1b[M HH", DelayAction}, {"\x1b[M QQ", WakeupAction}, {"\x1b[M", 0}, {"#\x1b\x1b", DelayAction}}},
+        {"osc-dcs", 0, {{"\x1b]0;PPP\x07", DelayAction}, {"\x1bPq\x07q\x1b\\", DelayAction}, {"\x1b_a\x1b\\", DelayAction},
+                        {"\x1b^b\x1b\\", DelayAction}, {"\x1bXc\x1b\\", DelayAction},
+                        {"\x1b]0;PPP\x07\x1bPq\x07q\x1b\\\x1b_a\x1b\\\x1b^b\x1b\\\x1bXc\x1b\\", DelayAction}}},
         {"cut-by-esc", 0, {{"\x1b[1;\x1b[B\x1b[B", DelayAction}, {"\x1b[1;\x1b", DelayAction}}},
         {"cursor-report", 0, {{"\x1b[12;40R\x1b[", WakeupAction}, {"1;1R", DelayAction}}},
         {"linux-function-keys", 1, {{"\x1b[[", WakeupAction}, {"A\x1b[[x\x1b[[", DelayAction}}},
