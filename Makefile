@@ -44,7 +44,7 @@ bench: all
 # The page takes the document, the frame and the font from the native build.
 web: all
 	@./tools/ensure-deps --web
-	@$(EMSCRIPTEN_ENV) emcmake cmake -S host/web -B $(WEB_BUILD) -DKORVANDEL_NATIVE_BUILD=$(abspath $(BUILD)) >/dev/null
+	@$(EMSCRIPTEN_ENV) emcmake cmake -S host/web -B $(WEB_BUILD) -DKORVANDEL_NATIVE_BUILD=$(abspath $(BUILD)) $(CMAKE_FLAGS) >/dev/null
 	@$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@echo "the page is in $(WEB_BUILD)/site"
 
