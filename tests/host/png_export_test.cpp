@@ -106,6 +106,16 @@ TEST(PngExport, FrameIsTheFirstBrowseScreen) {
                                                             expected.document.begin() + decoded->rgba.size()));
 }
 
+// The README shows docs/first-screen.png: it must stay the picture korvandel
+// draws (after a change, `korvandel --png docs/first-screen.png --frame`).
+TEST(PngExport, TheReadmesPictureIsTheFirstScreen) {
+    const auto decoded = DecodePng(fs::path(KORVANDEL_SOURCE_DIR) / "docs" / "first-screen.png");
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width, Width);
+    EXPECT_EQ(decoded->height, 400);
+    EXPECT_TRUE(decoded->rgba == ExpectedPictures().firstScreen) << "docs/first-screen.png is out of date";
+}
+
 TEST(PngExport, UnwritableFileFailsWithStatusOne) {
     EXPECT_EQ(RunKorvandel("--png /nonexistent-dir/x.png"), 1);
     EXPECT_FALSE(fs::exists("/nonexistent-dir/x.png"));
