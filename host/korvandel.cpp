@@ -1,7 +1,8 @@
 // korvandel: the program on the modelled PC, shown in this terminal. The
 // terminal is the monitor and the keyboard: the model's hooks draw video
-// memory when the program waits for a key (and now and then during its
-// scrolling), and type the terminal's keys into the BIOS buffer.
+// memory when the program waits for a key (and at the monitor's refresh
+// during its scrolling), type the terminal's keys into the BIOS buffer, and
+// hold the program back wherever the machine's clock runs ahead of the wall.
 //
 // Exit status: the program's own (255 after Esc, a run-time error's number);
 // 128 + the signal's number after SIGTERM, SIGHUP, SIGINT or SIGQUIT;
@@ -9,6 +10,7 @@
 // output is not a terminal or curses cannot drive it; UsageStatus for a
 // command line it does not understand. --print writes the document as text
 // and needs no terminal (status 0, or 1 when it cannot write it).
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,12 +25,14 @@
 
 #include "host/command_line.h"
 #include "host/document_export.h"
+#include "host/monitor_pacing.h"
 #include "host/png_export.h"
 #include "host/terminal_input.h"
 #include "host/terminal_screen.h"
 #include "host/terminal_signals.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "pc/machine_clock.h"
 #include "viewer/viewer.h"
 
 namespace host {
@@ -42,20 +46,27 @@ constexpr int InputEndedStatus = SignalStatusBase + SIGHUP;
 constexpr int InternalErrorStatus = 70;
 constexpr int PrintFailedStatus = 1;  // --print could not write its standard output
 
-// The monitor's refresh: a scrolling program is shown at most this often.
-constexpr int RefreshesPerSecond = 70;
-constexpr auto RefreshInterval = std::chrono::microseconds(1'000'000 / RefreshesPerSecond);
+constexpr std::int64_t NanosecondsPerSecond = 1'000'000'000;
 
 // Thrown from the hooks to leave the model and give the terminal back.
 struct LeaveRun {
     int status;
 };
 
-std::chrono::steady_clock::time_point LastShown;
+Pacing Pace;
 
-void Show() {
-    ShowMachineScreen();
-    LastShown = std::chrono::steady_clock::now();
+std::int64_t WallNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Sleeps until the terminal has input, a signal arrives, or `nanoseconds` pass.
+void WaitForTerminalAtMost(std::int64_t nanoseconds) {
+    pollfd sources[] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
+    const timespec timeout{static_cast<time_t>(nanoseconds / NanosecondsPerSecond),
+                           static_cast<long>(nanoseconds % NanosecondsPerSecond)};
+    ppoll(sources, 2, &timeout, nullptr);
+    DrainSignalWakes();
 }
 
 void LeaveOnSignal() {
@@ -72,29 +83,42 @@ bool FollowReports() {
     return report && FollowCursorReport(report->row, report->column);
 }
 
-// The program waits for a key: show the screen, then sleep until the
-// terminal gives one (or a signal or the end of input ends the run).
+// Types the keys the terminal has; true if any reached the program.
+bool TypeKeys() {
+    const KeysRead keys = TypeWaitingKeys();
+    if (FollowReports()) ShowMachineScreen();
+    if (keys.typed > 0) return true;
+    if (keys.ended) throw LeaveRun{InputEndedStatus};
+    return false;
+}
+
+// The program waits for a key: show the screen as it stands (so the last
+// frame of a scroll is always shown, and the first screen at once), then
+// sleep until the terminal gives one (or a signal or the end of input ends
+// the run). The machine idled meanwhile: its clock catches up with the wall.
 void OnKeyboardIdle() {
     LeaveOnSignal();
-    Show();
-    for (;;) {
-        const KeysRead keys = TypeWaitingKeys();
-        if (FollowReports()) Show();
-        if (keys.typed > 0) return;
-        if (keys.ended) throw LeaveRun{InputEndedStatus};
+    ShowMachineScreen();
+    while (!TypeKeys()) {
         WaitForTerminal();
         LeaveOnSignal();
     }
+    pc::IdleFor(IdleTime(Pace, pc::ShownNanoseconds(), WallNanoseconds()));
 }
 
-// The program polls the keyboard between the steps of a scroll: keys typed
-// meanwhile reach it (and cut the scroll short), and the screen is shown
-// when a refresh is due; the program is never held back for it.
+// The program polls the keyboard between the steps of a scroll. A key typed
+// meanwhile reaches it at once (and cuts the scroll short); otherwise the
+// program waits while the machine is ahead of the wall clock, and the screen
+// is shown when the monitor's refresh is due.
 void OnKeyStatus() {
     LeaveOnSignal();
-    TypeWaitingKeys();
-    FollowReports();
-    if (std::chrono::steady_clock::now() - LastShown >= RefreshInterval) Show();
+    if (TypeKeys()) return;
+    for (std::int64_t ahead; (ahead = TimeAhead(Pace, pc::ShownNanoseconds(), WallNanoseconds())) > 0;) {
+        WaitForTerminalAtMost(ahead);
+        LeaveOnSignal();
+        if (TypeKeys()) return;
+    }
+    if (TakeRefresh(Pace, pc::ShownNanoseconds(), WallNanoseconds())) ShowMachineScreen();
 }
 
 // The run-time's report as a Unix terminal wants it: LF line ends.
@@ -127,6 +151,7 @@ int Run(const pc::MachineProfile& profile) {
     pc::StartState start;
     start.profile = profile;
     pc::ResetMachine(start);
+    Pace = StartPacing(pc::ShownNanoseconds(), WallNanoseconds());
     pc::ExecResult result{};
     try {
         result = pc::Int21Exec(viewer::KorvandelProgram);

@@ -108,6 +108,7 @@ void OnKeyRead() {
     run.keyboardChecks.push_back(static_cast<std::uint16_t>(Active.statusChecks - Active.checksAtLastRead));
     Active.checksAtLastRead = Active.statusChecks;
     run.clockAtKeys.push_back(pc::Pc.clock.nanoseconds);
+    run.shownAtKeys.push_back(pc::ShownNanoseconds());
     AppendFrame();
     WatchMonitor();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/monitor_pacing.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -16,9 +17,6 @@ namespace host {
 inline constexpr std::uint16_t ScriptCtrlBreak = 0xFFFF;  // a press of Ctrl-Break, not a keystroke
 inline constexpr int ScriptExhaustedStatus = 2;
 inline constexpr int FrameBytes = 4000;
-
-// The monitor's refresh: a frame each 1/70 s of the machine's time.
-inline constexpr std::uint64_t MonitorFrameNanoseconds = 1'000'000'000 / 70;
 
 struct ScriptKey {
     std::uint16_t keystroke;  // or ScriptCtrlBreak
@@ -41,6 +39,7 @@ struct SimRun {
     bool scriptExhausted = false;
     std::vector<Frame> frames;            // B800:0000 at each keystroke taken, and at the end
     std::vector<std::uint64_t> clockAtKeys;  // the machine's nanoseconds at each keystroke taken
+    std::vector<std::uint64_t> shownAtKeys;  // and of those, the time the screen was not all black
     // B800:0000 at each 1/70 s of machine time at which it differs from the frame before.
     std::vector<Frame> monitorFrames;
     std::vector<std::uint8_t> pages;      // the page buffer after the capture (empty: no capture)
