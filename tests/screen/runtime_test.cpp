@@ -23,13 +23,14 @@ TEST_F(RuntimeTest, HeapGivesOutBlocksAndTakesThemBack) {
 }
 
 TEST_F(RuntimeTest, HeapErrorsEndTheProgramWithTheirNumbers) {
-    EXPECT_EQ(ExitStatusOf([] { AllocBlock(700000); }), HeapOverflow);
+    EXPECT_EQ(ExitStatusOf([] { AllocBlock(700000); }), 203);
     EXPECT_NE(StandardError().find("Runtime error 203 at "), std::string::npos);
     Start();
     std::uint8_t* block = AllocBlock(100);
-    EXPECT_EQ(ExitStatusOf([&] { FreeBlock(block, 99); }), InvalidPointer);
+    EXPECT_EQ(ExitStatusOf([&] { FreeBlock(block, 99); }), 204);
+    EXPECT_NE(StandardError().find("Runtime error 204 at "), std::string::npos);
     Start();
-    EXPECT_EQ(ExitStatusOf([] { FreeBlock(nullptr, 10); }), InvalidPointer);
+    EXPECT_EQ(ExitStatusOf([] { FreeBlock(nullptr, 10); }), 204);
 }
 
 TEST_F(RuntimeTest, HeapIsWhatDosGrantedAtLoad) {
@@ -39,7 +40,7 @@ TEST_F(RuntimeTest, HeapIsWhatDosGrantedAtLoad) {
     ASSERT_TRUE(LoadProgram(64000, 70000, 655360));
     StartRuntime();
     AllocBlock(64001);
-    EXPECT_EQ(ExitStatusOf([] { AllocBlock(6000); }), HeapOverflow);
+    EXPECT_EQ(ExitStatusOf([] { AllocBlock(6000); }), 203);
     start.freeMemory = 64000 + 69999;
     ResetMachine(start);
     EXPECT_FALSE(LoadProgram(64000, 70000, 655360));

@@ -63,11 +63,12 @@ TEST_F(TextChannelTest, FailedOperationsRaiseTheRunTimeErrorReport) {
     struct Case {
         const char* what;
         void (*statement)();
-        int error;
+        int status;
+        const char* report;  // how the report begins
     };
     const Case cases[] = {
-        {"write on a channel never opened", [] { WriteString(Program.consoleOut, "x"); }, FileNotOpenForOutput},
-        {"close of a channel never opened", [] { CloseChannel(Program.consoleOut); }, FileNotOpen},
+        {"write on a channel never opened", [] { WriteString(Program.consoleOut, "x"); }, 105, "Runtime error 105 at "},
+        {"close of a channel never opened", [] { CloseChannel(Program.consoleOut); }, 103, "Runtime error 103 at "},
         {"a failing DOS write",
          [] {
              Pc.dos.failWriteAt = 1;
@@ -77,17 +78,15 @@ TEST_F(TextChannelTest, FailedOperationsRaiseTheRunTimeErrorReport) {
              WriteString(Program.consoleOut, "x");
              EndWrite(Program.consoleOut);
          },
-         29},
+         29, "Runtime error 029 at "},
     };
     const std::regex report("Runtime error [0-9]{3} at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
     for (const Case& c : cases) {
         Start();
         c.statement();
-        EXPECT_EQ(ExitStatusOf([] { CheckIO(); }), c.error) << c.what;
+        EXPECT_EQ(ExitStatusOf([] { CheckIO(); }), c.status) << c.what;
         EXPECT_TRUE(std::regex_match(StandardError(), report)) << StandardError();
-        char number[8];
-        std::snprintf(number, sizeof number, "%03d", c.error);
-        EXPECT_NE(StandardError().find(number), std::string::npos) << c.what;
+        EXPECT_EQ(StandardError().rfind(c.report, 0), 0u) << c.what << ": " << StandardError();
     }
 }
 

@@ -56,36 +56,39 @@ TEST(Browse, FirstScreenShowsTheDocumentTopAndOneFullBarCell) {
     EXPECT_TRUE(run.cursorOffAtFirstKey);
 }
 
-TEST(Browse, EachKeyLandsWhereItShould) {
+// Each key from each start that matters: where the window stands when the
+// next key is read, how many redraws that took, and how many times the
+// keyboard was polled meanwhile. The animations check their bounds first and
+// poll last, so a key at its bound never polls (End from 140, Page Down from
+// 137) and a full run polls once a step but not after the last.
+TEST(Browse, EachKeyFromEachStart) {
     struct Case {
         const char* key;
-        int start, top;
+        int start;
+        KeyOutcome outcome;
     };
     const Case cases[] = {
-        {"End", 1, 140},    {"End", 70, 140},    {"End", 140, 140},    {"Home", 140, 1},     {"Home", 70, 1},
-        {"Home", 1, 1},     {"PgDn", 1, 22},     {"PgDn", 116, 137},   {"PgDn", 117, 137},   {"PgDn", 136, 137},
-        {"PgDn", 137, 137}, {"PgDn", 138, 138},  {"PgDn", 139, 140},   {"PgDn", 140, 140},   {"PgUp", 140, 119},
-        {"PgUp", 22, 1},    {"PgUp", 21, 1},     {"PgUp", 2, 1},       {"PgUp", 1, 1},       {"Down", 1, 2},
-        {"Down", 139, 140}, {"Down", 140, 140},  {"Up", 140, 139},     {"Up", 2, 1},         {"Up", 1, 1},
-        {"O", 1, 140},      {"G", 140, 1},       {"Q", 1, 22},         {"I", 140, 119},      {"P", 1, 2},
-        {"H", 2, 1},        {"q", 1, 1},         {"o", 1, 1},          {"p", 1, 1},          {"x", 5, 5},
+        {"End", 1, {140, 140, 139}},  {"End", 70, {140, 71, 70}},   {"End", 139, {140, 2, 1}},
+        {"End", 140, {140, 1, 0}},    {"Home", 140, {1, 140, 139}}, {"Home", 70, {1, 70, 69}},
+        {"Home", 2, {1, 2, 1}},       {"Home", 1, {1, 1, 0}},       {"PgDn", 1, {22, 22, 21}},
+        {"PgDn", 116, {137, 22, 21}}, {"PgDn", 117, {137, 21, 20}}, {"PgDn", 136, {137, 2, 1}},
+        {"PgDn", 137, {137, 1, 0}},   {"PgDn", 138, {138, 1, 0}},   {"PgDn", 139, {140, 1, 0}},
+        {"PgDn", 140, {140, 0, 0}},   {"PgUp", 140, {119, 22, 20}}, {"PgUp", 22, {1, 22, 20}},
+        {"PgUp", 21, {1, 21, 19}},    {"PgUp", 2, {1, 2, 0}},       {"PgUp", 1, {1, 0, 0}},
+        {"Down", 1, {2, 1, 0}},       {"Down", 139, {140, 1, 0}},   {"Down", 140, {140, 0, 0}},
+        {"Up", 140, {139, 1, 0}},     {"Up", 2, {1, 1, 0}},         {"Up", 1, {1, 0, 0}},
+        // The letters that share the keys' codes act alike; their lower case does not.
+        {"O", 1, {140, 140, 139}},    {"G", 140, {1, 140, 139}},    {"Q", 1, {22, 22, 21}},
+        {"I", 140, {119, 22, 20}},    {"P", 1, {2, 1, 0}},          {"H", 2, {1, 1, 0}},
+        {"q", 1, {1, 0, 0}},          {"o", 1, {1, 0, 0}},          {"p", 1, {1, 0, 0}},
+        {"x", 5, {5, 0, 0}},
     };
-    for (const Case& c : cases) EXPECT_EQ(PressAt(c.start, c.key).top, c.top) << c.key << " from " << c.start;
-}
-
-TEST(Browse, RedrawCounts) {
-    struct Case {
-        const char* key;
-        int start, redraws;
-    };
-    const Case cases[] = {
-        {"Up", 1, 0},      {"PgUp", 1, 0},    {"Home", 1, 1},    {"End", 140, 1},  {"Down", 140, 0},
-        {"PgDn", 140, 0},  {"Down", 139, 1},  {"PgDn", 116, 22}, {"PgDn", 117, 21}, {"PgDn", 138, 1},
-        {"PgDn", 139, 1},  {"PgUp", 22, 22},  {"PgUp", 21, 21},  {"End", 1, 140},   {"Home", 140, 140},
-        {"q", 1, 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(PressAt(c.start, c.key).redraws, c.redraws) << c.key << " from " << c.start;
+    for (const Case& c : cases) {
+        const KeyOutcome outcome = PressAt(c.start, c.key);
+        EXPECT_EQ(outcome.top, c.outcome.top) << c.key << " from " << c.start;
+        EXPECT_EQ(outcome.redraws, c.outcome.redraws) << c.key << " from " << c.start;
+        EXPECT_EQ(outcome.keyboardChecks, c.outcome.keyboardChecks) << c.key << " from " << c.start;
+    }
 }
 
 TEST(Browse, PageDownFromTheTopVisitsItsStopsAndPageUpComesBack) {

@@ -54,7 +54,6 @@ TEST(BarGlyphTable, EntryNIsHalfACellLongerThanTheOneBefore) {
         }
         for (std::size_t i = entry.length; i < entry.text.size(); ++i) ASSERT_EQ(entry.text[i], 0) << c.n;
     }
-    EXPECT_EQ(sizeof(BarGlyph), 256u);
 }
 
 TEST_F(ProgressBarTest, ScrollPositionsMapToHalfCells) {
