@@ -3,11 +3,10 @@
 // An input is a header and a payload. The header picks the screen the BIOS
 // reports, where its cursor starts (possibly off the screen, as the BIOS
 // allows) and a split point; the payload is written to the console device
-// once whole and once as two writes cut at the split point. Checked each time:
-//  - the cursor is on the screen (or, if the payload never used it, where it was);
-//  - no byte of video memory outside the screen's cells has changed;
-//  - the parser's state is one of its states and its parameter index in range;
-//  - the split rendering equals the whole one (video, cursor, driver state).
+// once whole and once as two writes cut at the split point. Checked each time
+// (ansi_driver_checks.h, which the unit tests share): the cursor on the
+// screen, no video memory outside the screen changed, the parser in a state;
+// and the split rendering equal to the whole one (video, cursor, driver state).
 // A broken invariant aborts, which the fuzzer reports as a crash.
 //
 // Built with KORVANDEL_FUZZ_CORPUS, a main() runs the harness over a fixed,
@@ -27,6 +26,7 @@
 #include "pc/bios_video.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "tests/fuzz/ansi_driver_checks.h"
 
 namespace {
 using namespace pc;
@@ -35,7 +35,6 @@ using namespace pc;
 namespace {
 
 constexpr std::size_t HeaderBytes = 4;  // geometry, start column, start row, split point
-constexpr int CellBytes = 2;
 constexpr std::uint8_t MonoMode = 7;
 constexpr std::uint8_t FortyColumnMode = 1;
 constexpr std::uint8_t ColourMode = 3;
@@ -54,12 +53,6 @@ constexpr std::array<Geometry, 4> Geometries = {{
     {MonoMode, false},        // 80x25 at B000
 }};
 
-struct Rendering {
-    decltype(Machine::video) video;
-    CursorState cursor;
-    AnsiState ansi;
-};
-
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "ANSI driver invariant broken: %s\n", what);
     std::abort();
@@ -75,30 +68,11 @@ StartState StartFrom(std::span<const std::uint8_t> header) {
     return start;
 }
 
-Rendering Render(const StartState& start, std::span<const std::uint8_t> payload, std::size_t split) {
-    ResetMachine(start);
-    const auto before = Pc.video;
-    const CursorState startCursor = Int10GetCursor();
-    const std::uint32_t screenStart = Linear(ScreenSegment(), 0) - VideoBase;
-    const std::uint32_t screenBytes = static_cast<std::uint32_t>(Int10GetColumns()) * Int10GetRows() * CellBytes;
-
-    ConsoleDeviceWrite(payload.first(split));
-    ConsoleDeviceWrite(payload.subspan(split));
-
-    const CursorState cursor = Int10GetCursor();
-    const bool untouched = cursor.column == startCursor.column && cursor.row == startCursor.row;
-    if (!untouched && (cursor.column >= Int10GetColumns() || cursor.row >= Int10GetRows()))
-        Fail("cursor off the screen");
-    const auto screenBegin = Pc.video.begin() + screenStart;
-    const auto screenEnd = screenBegin + screenBytes;
-    if (!std::equal(Pc.video.begin(), screenBegin, before.begin()) ||
-        !std::equal(screenEnd, Pc.video.end(), before.begin() + (screenEnd - Pc.video.begin())))
-        Fail("video memory outside the screen changed");
-    if (Pc.ansi.parser != AnsiParserState::Ground && Pc.ansi.parser != AnsiParserState::Escape &&
-        Pc.ansi.parser != AnsiParserState::Sequence)
-        Fail("parser in no state");
-    if (Pc.ansi.parameterIndex > AnsiMaxParameters) Fail("parameter index out of range");
-    return {Pc.video, cursor, Pc.ansi};
+ansi_driver_checks::Rendering Render(const StartState& start, std::span<const std::uint8_t> payload, std::size_t split) {
+    const std::span<const std::uint8_t> writes[] = {payload.first(split), payload.subspan(split)};
+    ansi_driver_checks::Rendering rendering;
+    if (const char* broken = ansi_driver_checks::RenderChecked(start, writes, rendering)) Fail(broken);
+    return rendering;
 }
 
 }  // namespace
@@ -110,14 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> payload = input.subspan(HeaderBytes);
     const std::size_t split = payload.empty() ? 0 : input[HeaderBytes - 1] % (payload.size() + 1);
 
-    static Rendering whole;  // 64 KiB each: kept off the stack
-    static Rendering parts;
+    static ansi_driver_checks::Rendering whole;  // 64 KiB each: kept off the stack
+    static ansi_driver_checks::Rendering parts;
     whole = Render(start, payload, payload.size());
     parts = Render(start, payload, split);
-    if (whole.video != parts.video) Fail("split write drew differently");
-    if (whole.cursor.column != parts.cursor.column || whole.cursor.row != parts.cursor.row)
-        Fail("split write left the cursor elsewhere");
-    if (!(whole.ansi == parts.ansi)) Fail("split write left the driver in another state");
+    if (const char* broken = ansi_driver_checks::CompareRenderings(whole, parts)) Fail(broken);
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "pc/bios_video.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "tests/fuzz/ansi_driver_checks.h"
 
 namespace {
 using namespace pc;
@@ -55,6 +56,10 @@ struct Case {
 
 void Write(const std::string& bytes) {
     for (char byte : bytes) AnsiOutput(static_cast<std::uint8_t>(byte));
+}
+
+std::span<const std::uint8_t> Bytes(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 void Reset(Position start, StartState state = {}) {
@@ -484,23 +489,10 @@ TEST(AnsiDriver, BadInputKeepsTheInvariants) {
     for (const Geometry& geometry : Geometries()) {
         for (const std::string& input : NastyInputs()) {
             SCOPED_TRACE(testing::Message() << geometry.name << ": " << testing::PrintToString(input.substr(0, 40)));
-            ResetMachine(geometry.state);
-            const auto before = Pc.video;
-            const CursorState start = Int10GetCursor();
-            const std::uint32_t screenStart = Linear(ScreenSegment(), 0) - VideoBase;
-            const std::uint32_t screenBytes = static_cast<std::uint32_t>(Int10GetColumns()) * Int10GetRows() * CellBytes;
-
-            Write(input);
-
-            // On the screen, or (for input that never used it) where it was.
-            const CursorState cursor = Int10GetCursor();
-            const bool untouched = cursor.column == start.column && cursor.row == start.row;
-            EXPECT_TRUE(untouched || (cursor.column < Int10GetColumns() && cursor.row < Int10GetRows()))
-                << int{cursor.column} << ", " << int{cursor.row};
-            std::uint32_t changedOutside = 0;
-            for (std::uint32_t i = 0; i < VideoMemoryBytes; ++i)
-                if ((i < screenStart || i >= screenStart + screenBytes) && Pc.video[i] != before[i]) ++changedOutside;
-            EXPECT_EQ(changedOutside, 0u);
+            const std::span<const std::uint8_t> writes[] = {Bytes(input)};
+            ansi_driver_checks::Rendering rendering;
+            const char* broken = ansi_driver_checks::RenderChecked(geometry.state, writes, rendering);
+            EXPECT_EQ(broken, nullptr) << broken;
 
             // And the driver recovers: a CR ends any sequence left open.
             Write("\r" CSI "HZ");
@@ -528,24 +520,22 @@ TEST(AnsiDriver, ColourScreenStaysInItsCells) {
 // The same bytes render the same whether written whole, split in two writes
 // at any point, or byte by byte.
 
-struct Rendering {
-    decltype(Machine::video) video;
-    CursorState cursor;
-    AnsiState ansi;
-};
-
-Rendering Render(const std::vector<std::string>& writes) {
-    Reset({5, 5});
-    for (const std::string& write : writes)
-        ConsoleDeviceWrite(std::span(reinterpret_cast<const std::uint8_t*>(write.data()), write.size()));
-    return {Pc.video, Int10GetCursor(), Pc.ansi};
+// Renders the writes from the cursor at (5, 5), checking the invariants.
+ansi_driver_checks::Rendering Render(const std::vector<std::string>& writes) {
+    StartState start;
+    start.cursorColumn = 5;
+    start.cursorRow = 5;
+    std::vector<std::span<const std::uint8_t>> spans;
+    for (const std::string& write : writes) spans.push_back(Bytes(write));
+    ansi_driver_checks::Rendering rendering;
+    const char* broken = ansi_driver_checks::RenderChecked(start, spans, rendering);
+    EXPECT_EQ(broken, nullptr) << broken;
+    return rendering;
 }
 
-void ExpectSame(const Rendering& a, const Rendering& b) {
-    EXPECT_TRUE(a.video == b.video);
-    EXPECT_EQ(a.cursor.column, b.cursor.column);
-    EXPECT_EQ(a.cursor.row, b.cursor.row);
-    EXPECT_TRUE(a.ansi == b.ansi);
+void ExpectSame(const ansi_driver_checks::Rendering& a, const ansi_driver_checks::Rendering& b) {
+    const char* difference = ansi_driver_checks::CompareRenderings(a, b);
+    EXPECT_EQ(difference, nullptr) << difference;
 }
 
 TEST(AnsiDriver, SplitWritesRenderLikeWholeWrites) {
@@ -557,7 +547,7 @@ TEST(AnsiDriver, SplitWritesRenderLikeWholeWrites) {
     };
     for (const std::string& input : inputs) {
         SCOPED_TRACE(testing::PrintToString(input));
-        const Rendering whole = Render({input});
+        const ansi_driver_checks::Rendering whole = Render({input});
         for (std::size_t split = 1; split < input.size(); ++split) {
             SCOPED_TRACE(split);
             ExpectSame(Render({input.substr(0, split), input.substr(split)}), whole);

@@ -40,57 +40,51 @@ std::uint8_t ScreenByte(std::uint16_t segment, int offset) {
 
 }  // namespace
 
-TEST(Lifecycle, ColourTextStartGetsItsScreenCursorAndModeBack) {
-    StartState start;
-    start.screen = PatternScreen();
-    start.cursorColumn = 12;
-    start.cursorRow = 7;
-    const SimRun run = RunKeys(start, "Down PgDn End Esc");
-    EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(std::vector<std::uint8_t>(run.frames.back().begin(), run.frames.back().end()), start.screen);
-    EXPECT_EQ(Int10GetMode(), 3);
-    EXPECT_EQ(Int10GetRows(), 25);
-    EXPECT_EQ(Int10GetCursor().column + 1, 12);
-    EXPECT_EQ(Int10GetCursor().row + 1, 7);
-    EXPECT_EQ(Int10GetCursor().start, DefaultCursorStart);  // visible again
-    EXPECT_EQ(ClassifyDac(), DacLook::Default);
-    EXPECT_EQ(viewer::Program.startMode, 3);
-}
-
-TEST(Lifecycle, FiftyRowStartGetsTheFontAndTheFirst25RowsBack) {
-    StartState start;
-    start.font8x8 = true;
-    start.screen = PatternScreen();
-    start.cursorColumn = 3;
-    start.cursorRow = 40;
-    const SimRun run = RunKeys(start, "Esc");
-    EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(viewer::Program.startMode, 3 + 256);
-    EXPECT_EQ(Int10GetRows(), 50);
-    EXPECT_EQ(Int10GetCharHeight(), 8);
-    for (int i = 0; i < 4000; ++i) ASSERT_EQ(ScreenByte(ColourSegment, i), start.screen[i]) << i;
-    for (int i = 4000; i < 8000; i += 2) {  // rows 26..50 stay as the mode switch left them
-        ASSERT_EQ(ScreenByte(ColourSegment, i), ' ');
-        ASSERT_EQ(ScreenByte(ColourSegment, i + 1), 0x07);
-    }
-    EXPECT_EQ(Int10GetCursor().row + 1, 40);
-    EXPECT_EQ(Int10GetCursor().column + 1, 3);
-}
-
-TEST(Lifecycle, FortyColumnStartGetsAll4000BytesBack) {
-    for (std::uint8_t mode : {0, 1}) {
+// Each text mode a PC could start the program in gets back its mode, its
+// font, the 4000 bytes of its screen in the segment it shows them from (the
+// rest of the page as the mode switch left it), its cursor and the cursor's
+// shape, with the palette at its defaults.
+TEST(Lifecycle, EachTextStartGetsItsModeScreenAndCursorBack) {
+    struct Case {
+        const char* what;
+        std::uint8_t mode;
+        bool font8x8;
+        int column, row;
+        const char* keys;
+        int startMode, columns, rows, charHeight;
+        std::uint16_t segment;
+        std::uint8_t cursorStart;
+    };
+    const Case cases[] = {
+        {"colour 80x25", 3, false, 12, 7, "Down PgDn End Esc", 3, 80, 25, 16, 0xB800, 0x06},
+        {"50 rows", 3, true, 3, 40, "Esc", 3 + 256, 80, 50, 8, 0xB800, 0x06},
+        {"40 columns, mode 0", 0, false, 40, 25, "Esc", 0, 40, 25, 16, 0xB800, 0x06},
+        {"40 columns, mode 1", 1, false, 40, 25, "Esc", 1, 40, 25, 16, 0xB800, 0x06},
+        {"monochrome", 7, false, 20, 12, "Esc", 7, 80, 25, 16, 0xB000, 0x0B},
+    };
+    for (const Case& c : cases) {
         StartState start;
-        start.mode = mode;
-        start.screen = PatternScreen();
-        start.cursorColumn = 40;
-        start.cursorRow = 25;
-        const SimRun run = RunKeys(start, "Esc");
-        EXPECT_EQ(run.status, 255);
-        EXPECT_EQ(Int10GetMode(), mode);
-        EXPECT_EQ(Int10GetColumns(), 40);
-        for (int i = 0; i < 4000; ++i) ASSERT_EQ(ScreenByte(ColourSegment, i), start.screen[i]) << i;
-        EXPECT_EQ(Int10GetCursor().column + 1, 40);
-        EXPECT_EQ(Int10GetCursor().row + 1, 25);
+        start.mode = c.mode;
+        start.font8x8 = c.font8x8;
+        start.screen = PatternScreen();  // at B800:0000, or B000:0000 in mode 7
+        start.cursorColumn = static_cast<std::uint8_t>(c.column);
+        start.cursorRow = static_cast<std::uint8_t>(c.row);
+        const SimRun run = RunKeys(start, c.keys);
+        EXPECT_EQ(run.status, 255) << c.what;
+        EXPECT_EQ(viewer::Program.startMode, c.startMode) << c.what;
+        EXPECT_EQ(Int10GetMode(), c.mode) << c.what;
+        EXPECT_EQ(Int10GetColumns(), c.columns) << c.what;
+        EXPECT_EQ(Int10GetRows(), c.rows) << c.what;
+        EXPECT_EQ(Int10GetCharHeight(), c.charHeight) << c.what;
+        for (int i = 0; i < 4000; ++i) ASSERT_EQ(ScreenByte(c.segment, i), start.screen[i]) << c.what << " byte " << i;
+        for (int i = 4000; i < 8000; i += 2) {
+            ASSERT_EQ(ScreenByte(c.segment, i), ' ') << c.what << " byte " << i;
+            ASSERT_EQ(ScreenByte(c.segment, i + 1), 0x07) << c.what << " byte " << i;
+        }
+        EXPECT_EQ(Int10GetCursor().column + 1, c.column) << c.what;
+        EXPECT_EQ(Int10GetCursor().row + 1, c.row) << c.what;
+        EXPECT_EQ(Int10GetCursor().start, c.cursorStart) << c.what;  // visible again
+        EXPECT_EQ(ClassifyDac(), DacLook::Default) << c.what;
     }
 }
 
@@ -108,21 +102,6 @@ TEST(Lifecycle, GraphicsStartEndsInColourTextWithTheBlankScreenItSaved) {
             ASSERT_EQ(ScreenByte(ColourSegment, i + 1), 0x07);
         }
     }
-}
-
-TEST(Lifecycle, MonochromeStartGetsItsOwnScreenBack) {
-    StartState start;
-    start.mode = 7;
-    start.screen = PatternScreen();  // on the monochrome screen, B000:0000
-    start.cursorColumn = 20;
-    start.cursorRow = 12;
-    const SimRun run = RunKeys(start, "Esc");
-    EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(Int10GetMode(), 7);
-    for (int i = 0; i < 4000; ++i) ASSERT_EQ(ScreenByte(MonoSegment, i), start.screen[i]) << i;
-    EXPECT_EQ(Int10GetCursor().column + 1, 20);
-    EXPECT_EQ(Int10GetCursor().row + 1, 12);
-    EXPECT_EQ(Int10GetCursor().start, MonoCursorStart);
 }
 
 TEST(Lifecycle, CtrlBreakAndCtrlCWhileBrowsingDoNotEndTheProgram) {
