@@ -5,10 +5,11 @@
 // BIOS buffer. The program's blocking key read sleeps in the browser's event
 // loop (ASYNCIFY), so a waiting program costs no CPU.
 //
-// The scrolls keep to the machine's clock: while the program polls the
-// keyboard between its steps, its time is held against the page's, and the
-// program yields to the browser until the next animation frame whenever it
-// runs ahead, so End scrolls as fast as the modelled machine did.
+// The scrolls keep to the machine's clock (host/monitor_pacing, as in the
+// terminal): while the program polls the keyboard between its steps, the
+// machine's time is held against the page's, and the program yields to the
+// browser until the next animation frame whenever it runs ahead, so End
+// scrolls as fast as the modelled machine did.
 #include <emscripten.h>
 
 #include <array>
@@ -17,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/monitor_pacing.h"
 #include "host/terminal_keys.h"
 #include "host/vga_raster.h"
 #include "pc/bios_keyboard.h"
@@ -59,12 +61,8 @@ constexpr double FramesPerMillisecond = 70.0 / 1000;
 constexpr long CursorBlinkFrames = 8;
 constexpr long TextBlinkFrames = 16;
 
-struct Pacing {
-    double pageAtStart = 0;                // the page's time when the machine's was taken
-    std::uint64_t machineAtStart = 0;      // the machine's time then, in nanoseconds
-    double lastYield = 0;
-};
-Pacing Pace;
+host::Pacing Pace;
+double LastYield = 0;  // the page's time when the program last let it draw
 
 // What the canvas shows now, to draw only what changed.
 struct ShownScreen {
@@ -81,48 +79,37 @@ double NextBlink = 0;
 constexpr int KeyBufferBytes = 16;  // the longest terminal sequence and its NUL
 std::array<char, KeyBufferBytes> KeyBuffer{};
 
-std::uint64_t MachineNanoseconds() { return pc::MachineMicroseconds() * 1000; }
-
-void RestartPacing() {
-    Pace.pageAtStart = PageMilliseconds();
-    Pace.machineAtStart = MachineNanoseconds();
-    Pace.lastYield = Pace.pageAtStart;
-}
+std::int64_t PageNanoseconds() { return static_cast<std::int64_t>(PageMilliseconds() * NanosecondsPerMillisecond); }
 
 void SleepUntilKey() {
     while (pc::QueuedKeystrokes() == 0) WaitForPageKey();
 }
 
-// Each key the program takes starts the pace afresh: the time it waited
-// for the key is no time the machine worked.
-void OnKeyRead() {
-    TellPageState(Waiting, 0);
-    RestartPacing();
-}
+void OnKeyRead() { TellPageState(Waiting, 0); }
 
 // The program waits for a key: the page shows the screen and the program
-// sleeps until a key is typed.
+// sleeps until a key is typed. The machine idled meanwhile: its clock
+// catches up with the page's.
 void OnKeyboardIdle() {
     AskForRedraw();
     TellPageState(Waiting, 0);
     SleepUntilKey();
+    pc::IdleFor(host::IdleTime(Pace, pc::ShownNanoseconds(), PageNanoseconds()));
 }
 
-// Between the steps of a scroll: hold the machine's time against the page's.
+// Between the steps of a scroll: while the machine is ahead of the page's
+// clock the program sleeps, an animation frame at a time, and the page
+// draws; a page slower than the machine still draws and takes keys at the
+// monitor's rate. Keys typed meanwhile are in the buffer when it goes on.
 void OnKeyStatus() {
     TellPageState(Scrolling, 0);
-    const double machineMilliseconds =
-        static_cast<double>(MachineNanoseconds() - Pace.machineAtStart) / NanosecondsPerMillisecond;
-    double now = PageMilliseconds();
-    const bool ahead = Pace.pageAtStart + machineMilliseconds > now;
-    if (ahead || now - Pace.lastYield >= RefreshMilliseconds) {
-        AskForRedraw();
-        do {
-            WaitForAnimationFrame();
-            now = PageMilliseconds();
-        } while (Pace.pageAtStart + machineMilliseconds > now);
-        Pace.lastYield = now;
-    }
+    const bool ahead = host::TimeAhead(Pace, pc::ShownNanoseconds(), PageNanoseconds()) > 0;
+    if (!ahead && PageMilliseconds() - LastYield < RefreshMilliseconds) return;
+    AskForRedraw();
+    do {
+        WaitForAnimationFrame();
+    } while (pc::QueuedKeystrokes() == 0 && host::TimeAhead(Pace, pc::ShownNanoseconds(), PageNanoseconds()) > 0);
+    LastYield = PageMilliseconds();
 }
 
 pc::MachineProfile PageProfile() {
@@ -215,7 +202,7 @@ int main() {
         pc::Pc.hooks = {OnKeyRead, OnKeyboardIdle, OnKeyStatus};
         pc::ResetMachine(start);
         TellPageState(Starting, 0);
-        RestartPacing();
+        Pace = host::StartPacing(pc::ShownNanoseconds(), PageNanoseconds());
         const pc::ExecResult result = pc::Int21Exec(viewer::KorvandelProgram);
         pc::Pc.hooks = {};
         AskForRedraw();
