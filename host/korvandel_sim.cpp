@@ -23,6 +23,9 @@ namespace host {
 namespace {
 
 constexpr int UsageStatus = 64;
+// A file asked for could not be written: the run's results are incomplete,
+// whatever the program's own status was.
+constexpr int OutputFailedStatus = 74;
 
 const char* const Usage =
     "usage: korvandel-sim [--mode N] [--font8x8] [--cursor COL,ROW] [--attr HH] [--screen FILE]\n"
@@ -41,16 +44,16 @@ std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {});
 }
 
-void WriteFile(const std::string& path, const void* bytes, std::size_t size) {
-    std::ofstream file(path, std::ios::binary);
+// False, having said so, when the file cannot be written whole (the close
+// counts: a full disk shows only when the last bytes go out).
+bool WriteFile(const std::string& path, const void* bytes, std::size_t size,
+               std::ios::openmode mode = std::ios::trunc) {
+    std::ofstream file(path, std::ios::binary | std::ios::out | mode);
     file.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-    if (!file) std::fprintf(stderr, "korvandel-sim: cannot write %s\n", path.c_str());
-}
-
-void AppendToFile(const std::string& path, const void* bytes, std::size_t size) {
-    std::ofstream file(path, std::ios::binary | std::ios::app);
-    file.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-    if (!file) std::fprintf(stderr, "korvandel-sim: cannot write %s\n", path.c_str());
+    file.close();
+    if (file) return true;
+    std::fprintf(stderr, "korvandel-sim: cannot write %s\n", path.c_str());
+    return false;
 }
 
 const char* DacName(pc::DacLook look) {
@@ -100,10 +103,14 @@ int RunSimulator(int argc, char** argv) {
 
     const auto& report = pc::Pc.dos.standardErrorBytes;
     std::fwrite(report.data(), 1, report.size(), stderr);
-    if (!options->framesPath.empty()) WriteFile(options->framesPath, run.frames.data(), run.frames.size() * FrameBytes);
+    bool written = true;
+    if (!options->framesPath.empty())
+        written &= WriteFile(options->framesPath, run.frames.data(), run.frames.size() * FrameBytes);
     if (!options->monitorPath.empty())
-        AppendToFile(options->monitorPath, run.monitorFrames.data(), run.monitorFrames.size() * FrameBytes);
-    if (!options->pagesPath.empty() && !run.pages.empty()) WriteFile(options->pagesPath, run.pages.data(), run.pages.size());
+        written &= WriteFile(options->monitorPath, run.monitorFrames.data(), run.monitorFrames.size() * FrameBytes,
+                             std::ios::app);
+    if (!options->pagesPath.empty() && !run.pages.empty())
+        written &= WriteFile(options->pagesPath, run.pages.data(), run.pages.size());
     const std::pair<const std::string&, host::ExportStyle> exports[] = {
         {options->exportPath, host::ExportStyle::Coloured}, {options->plainExportPath, host::ExportStyle::Plain}};
     for (const auto& [path, style] : exports) {
@@ -113,16 +120,17 @@ int RunSimulator(int argc, char** argv) {
             continue;
         }
         const std::string text = host::ExportDocument(run.pages, style);
-        WriteFile(path, text.data(), text.size());
+        written &= WriteFile(path, text.data(), text.size());
     }
     if (!options->stdoutPath.empty())
-        WriteFile(options->stdoutPath, pc::Pc.dos.standardOutputBytes.data(), pc::Pc.dos.standardOutputBytes.size());
+        written &= WriteFile(options->stdoutPath, pc::Pc.dos.standardOutputBytes.data(),
+                             pc::Pc.dos.standardOutputBytes.size());
 
     const pc::CursorState cursor = pc::Int10GetCursor();
     std::printf("mode=%u rows=%u cursor=%u,%u shape=%02X,%02X dac=%s clock=%llu\n", pc::Int10GetMode(),
                 pc::Int10GetRows(), cursor.column + 1u, cursor.row + 1u, cursor.start, cursor.end,
                 DacName(pc::ClassifyDac()), static_cast<unsigned long long>(clock));
-    return run.status;
+    return written ? run.status : OutputFailedStatus;
 }
 
 }  // namespace host
