@@ -551,9 +551,16 @@ double MedianOf(const std::vector<RunFigures>& runs, Pick pick) {
 
 int Met(bool condition) { return condition ? 1 : 0; }
 
+// With --label TEXT the moves' figures are named "TEXT Down: ...", and with
+// --moves-only the first screen's and the memory's are left out (a second
+// run of the same program at another speed).
+std::string Label;
+bool MovesOnly = false;
+
 void PrintFigures(const std::vector<RunFigures>& ours, const std::vector<RunFigures>& theirs) {
     const bool paired = !theirs.empty();
     const auto both = [&](auto pick) { return std::pair{MedianOf(ours, pick), paired ? MedianOf(theirs, pick) : -1.0}; };
+    if (!MovesOnly) {
     std::printf("figure\tkorvandel\tless -R\tfloor\ttarget\tstands\n");
 
     auto [seconds, pagerSeconds] = both([](const RunFigures& r) { return std::optional(r.firstScreenSeconds); });
@@ -566,10 +573,12 @@ void PrintFigures(const std::vector<RunFigures>& ours, const std::vector<RunFigu
     PrintFigure({"first screen: write calls", writes, pagerWrites, -1, "1", Met(writes <= 1)}, "%.0f");
     auto [peak, pagerPeak] = both([](const RunFigures& r) { return std::optional(r.peakKib); });
     PrintFigure({"peak memory: KiB", peak, pagerPeak, -1, "<= 2x less", paired ? Met(peak <= 2 * pagerPeak) : -1}, "%.0f");
+    }
 
     for (const Move& move : Moves) {
         if (!move.measured) continue;
         const std::string name = move.name;
+        const std::string shownName = Label.empty() ? name : Label + " " + name;
         const auto field = [&](double MoveFigures::*member) {
             return [&name, member](const RunFigures& r) -> std::optional<double> {
                 const auto found = r.moves.find(name);
@@ -586,20 +595,21 @@ void PrintFigures(const std::vector<RunFigures>& ours, const std::vector<RunFigu
             target += ", <= 1.5x floor";
             met = (met != 0) && moveBytes <= 1.5 * moveFloor;
         }
-        PrintFigure({name + ": bytes", moveBytes, pagerMoveBytes, moveFloor, target, met}, "%.0f");
+        PrintFigure({shownName + ": bytes", moveBytes, pagerMoveBytes, moveFloor, target, met}, "%.0f");
         auto [moveWrites, pagerMoveWrites] = both(field(&MoveFigures::writes));
         auto [frames, pagerFrames] = both(field(&MoveFigures::frames));
-        PrintFigure({name + ": frames shown", frames, pagerFrames, -1, "", -1}, "%.0f");
-        PrintFigure({name + ": write calls", moveWrites, pagerMoveWrites, -1, "1 a frame", Met(moveWrites <= frames)}, "%.0f");
+        PrintFigure({shownName + ": frames shown", frames, pagerFrames, -1, "", -1}, "%.0f");
+        PrintFigure({shownName + ": write calls", moveWrites, pagerMoveWrites, -1, "1 a frame", Met(moveWrites <= frames)}, "%.0f");
         auto [ratio, pagerRatio] = both(field(&MoveFigures::worstFrameRatio));
-        PrintFigure({name + ": worst frame / its floor", ratio, pagerRatio, -1, "<= 1.5", Met(ratio <= 1.5)}, "%.2f");
+        PrintFigure({shownName + ": worst frame / its floor", ratio, pagerRatio, -1, "<= 1.5", Met(ratio <= 1.5)}, "%.2f");
         auto [moveSeconds, pagerMoveSeconds] = both(field(&MoveFigures::seconds));
-        PrintFigure({name + ": seconds to the last byte", moveSeconds, pagerMoveSeconds, -1, "", -1}, "%.3f");
+        PrintFigure({shownName + ": seconds to the last byte", moveSeconds, pagerMoveSeconds, -1, "", -1}, "%.3f");
     }
 }
 
 int Usage() {
-    std::fputs("usage: pty_driver [--runs N] [--pager-document FILE] [--] KORVANDEL [ARG ...]\n"
+    std::fputs("usage: pty_driver [--runs N] [--label TEXT] [--moves-only] [--dump DIR] [--pager-document FILE]\n"
+               "                  [--] KORVANDEL [ARG ...]\n"
                "runs KORVANDEL and, with --pager-document, /usr/bin/less -R FILE on an 80x25 pty\n",
                stderr);
     return 64;
@@ -615,6 +625,10 @@ int main(int argc, char** argv) {
         const std::string option = argv[index];
         if (option == "--runs" && index + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++index]));
+        } else if (option == "--label" && index + 1 < argc) {
+            Label = argv[++index];
+        } else if (option == "--moves-only") {
+            MovesOnly = true;
         } else if (option == "--dump" && index + 1 < argc) {
             DumpDirectory = argv[++index];
         } else if (option == "--pager-document" && index + 1 < argc) {
