@@ -89,10 +89,24 @@ constexpr Rgb RgbOfPaletteEntry(int index) {
             CubeLevels[cube % CubeSide]};
 }
 
+// The nearest of the cube's levels to one channel, the lower on a tie.
+constexpr int NearestCubeLevel(int value) {
+    int best = 0;
+    for (int level = 1; level < CubeSide; ++level) {
+        const int distance = value - CubeLevels[level], bestDistance = value - CubeLevels[best];
+        if (distance * distance < bestDistance * bestDistance) best = level;
+    }
+    return best;
+}
+
+// The cube is the product of its levels, so its nearest entry has the
+// nearest level in each channel (the lower on a tie: the lowest index, as a
+// search of all 216 would find); a grey replaces it only when nearer.
 constexpr int NearestPaletteEntry(Rgb colour) {
-    int best = CubeFirstIndex;
+    int best = CubeFirstIndex + (NearestCubeLevel(colour.red) * CubeSide + NearestCubeLevel(colour.green)) * CubeSide +
+               NearestCubeLevel(colour.blue);
     int bestDistance = DistanceSquared(colour, RgbOfPaletteEntry(best));
-    for (int index = CubeFirstIndex + 1; index < PaletteColours; ++index) {
+    for (int index = GreyFirstIndex; index < PaletteColours; ++index) {
         const int distance = DistanceSquared(colour, RgbOfPaletteEntry(index));
         if (distance < bestDistance) {
             best = index;

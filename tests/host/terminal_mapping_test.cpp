@@ -90,6 +90,28 @@ TEST(ColourMapping, PaletteOf256PicksTheNearestFixedEntry) {
             << int{c.colour.red} << "," << int{c.colour.green} << "," << int{c.colour.blue};
 }
 
+// Every colour a DAC can hold (64 levels a channel) maps to what a search of
+// all 240 fixed entries finds, ties to the lowest index.
+TEST(ColourMapping, PaletteOf256AgreesWithASearchOfEveryEntry) {
+    const auto search = [](Rgb colour) {
+        int best = CubeFirstIndex;
+        for (int index = CubeFirstIndex + 1; index < PaletteColours; ++index)
+            if (DistanceSquared(colour, RgbOfPaletteEntry(index)) < DistanceSquared(colour, RgbOfPaletteEntry(best)))
+                best = index;
+        return best;
+    };
+    int mismatches = 0;
+    for (int red = 0; red <= DacLevelMax; ++red)
+        for (int green = 0; green <= DacLevelMax; ++green)
+            for (int blue = 0; blue <= DacLevelMax; ++blue) {
+                const Rgb colour = RgbOfDacEntry(
+                    {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green), static_cast<std::uint8_t>(blue)});
+                if (NearestPaletteEntry(colour) != search(colour) && ++mismatches <= 5)
+                    ADD_FAILURE() << red << "," << green << "," << blue;
+            }
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST(ColourMapping, DirectColourIsExactAndNeverAnAnsiNumber) {
     EXPECT_EQ(MapColour({0xAA, 0x55, 0x00}, ColourDepth::Direct, true).number, 0xAA5500);
     EXPECT_EQ(MapColour({0x12, 0x34, 0x56}, ColourDepth::Direct, false).number, 0x123456);
