@@ -27,6 +27,7 @@
 #include "host/document_export.h"
 #include "host/monitor_pacing.h"
 #include "host/png_export.h"
+#include "host/program_report.h"
 #include "host/terminal_input.h"
 #include "host/terminal_screen.h"
 #include "host/terminal_signals.h"
@@ -119,16 +120,6 @@ void OnKeyStatus() {
         if (TypeKeys()) return;
     }
     if (TakeRefresh(Pace, pc::ShownNanoseconds(), WallNanoseconds())) ShowMachineScreen();
-}
-
-// The run-time's report as a Unix terminal wants it: LF line ends.
-std::string ReportText(const std::vector<std::uint8_t>& bytes) {
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-        text.push_back(static_cast<char>(bytes[i]));
-    }
-    return text;
 }
 
 // Gives the terminal back however the run is left.
@@ -228,9 +219,9 @@ int StartKorvandel(int argc, char** argv) {
         std::fputs("korvandel: internal error\n", stderr);
         return InternalErrorStatus;
     }
-    // The terminal is back by now; the program's error output goes after it.
-    const std::string report = ReportText(pc::Pc.dos.standardErrorBytes);
-    std::fputs(report.c_str(), stderr);
+    // The terminal is back by now (giving it back again does nothing); the
+    // program's error output goes after it.
+    HandBackAndReport(StopTerminalScreen, stderr);
     return status;
 }
 
