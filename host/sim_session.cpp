@@ -15,19 +15,6 @@ namespace host {
 
 namespace {
 
-struct NamedKey {
-    const char* name;
-    std::uint16_t keystroke;
-};
-constexpr NamedKey NamedKeys[] = {
-    {"Esc", pc::Keystroke(pc::ScanEsc, 0x1B)},    {"Up", pc::Keystroke(pc::ScanUp, 0)},
-    {"Down", pc::Keystroke(pc::ScanDown, 0)},     {"Left", pc::Keystroke(pc::ScanLeft, 0)},
-    {"Right", pc::Keystroke(pc::ScanRight, 0)},   {"PgUp", pc::Keystroke(pc::ScanPageUp, 0)},
-    {"PgDn", pc::Keystroke(pc::ScanPageDown, 0)}, {"Home", pc::Keystroke(pc::ScanHome, 0)},
-    {"End", pc::Keystroke(pc::ScanEnd, 0)},       {"Enter", pc::Keystroke(pc::ScanEnter, '\r')},
-    {"CtrlC", pc::CtrlCKeystroke},            {"CtrlBreak", ScriptCtrlBreak},
-};
-
 constexpr std::uint64_t NanosecondsPerMillisecond = 1'000'000;
 
 // The run in progress (the hooks are plain functions).

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "host/monitor_pacing.h"
+#include "pc/bios_keyboard.h"
+#include "pc/keyboard_layout.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -48,6 +50,20 @@ struct SimRun {
     std::uint32_t consoleWritesAtFirstKey = 0;  // DOS writes on standard output before the first key read
     bool paletteDefaultAtFirstKey = false;      // the DAC as the first key read found it
     bool cursorOffAtFirstKey = false;           // and the cursor's shape
+};
+
+// The keys a script names; any other key is one printable character.
+struct NamedKey {
+    const char* name;
+    std::uint16_t keystroke;
+};
+inline constexpr NamedKey NamedKeys[] = {
+    {"Esc", pc::Keystroke(pc::ScanEsc, 0x1B)},    {"Up", pc::Keystroke(pc::ScanUp, 0)},
+    {"Down", pc::Keystroke(pc::ScanDown, 0)},     {"Left", pc::Keystroke(pc::ScanLeft, 0)},
+    {"Right", pc::Keystroke(pc::ScanRight, 0)},   {"PgUp", pc::Keystroke(pc::ScanPageUp, 0)},
+    {"PgDn", pc::Keystroke(pc::ScanPageDown, 0)}, {"Home", pc::Keystroke(pc::ScanHome, 0)},
+    {"End", pc::Keystroke(pc::ScanEnd, 0)},       {"Enter", pc::Keystroke(pc::ScanEnter, '\r')},
+    {"CtrlC", pc::CtrlCKeystroke},                {"CtrlBreak", ScriptCtrlBreak},
 };
 
 // "Esc", "PgDn", "Q", "CtrlBreak", ... with an optional "@N" or "@+N"; nullopt if unknown.
