@@ -1,6 +1,7 @@
 // korvandel-sim: runs the program on the modelled PC from a start state and a
 // key script, headless, and writes what tests and tools read: screen frames,
 // the captured pages, standard output, and a closing line of machine state.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -56,6 +57,18 @@ bool WriteFile(const std::string& path, const void* bytes, std::size_t size,
     return false;
 }
 
+// The monitor's frames go after those of earlier runs; one equal to the
+// file's last frame is no change and is left out.
+bool AppendMonitorFrames(const std::string& path, const std::vector<Frame>& frames) {
+    std::size_t first = 0;
+    if (const auto earlier = ReadFile(path); earlier && earlier->size() >= FrameBytes) {
+        Frame last;
+        std::copy(earlier->end() - FrameBytes, earlier->end(), last.begin());
+        if (!frames.empty() && frames.front() == last) first = 1;
+    }
+    return WriteFile(path, frames.data() + first, (frames.size() - first) * FrameBytes, std::ios::app);
+}
+
 const char* DacName(pc::DacLook look) {
     switch (look) {
         case pc::DacLook::Default: return "default";
@@ -107,8 +120,7 @@ int RunSimulator(int argc, char** argv) {
     if (!options->framesPath.empty())
         written &= WriteFile(options->framesPath, run.frames.data(), run.frames.size() * FrameBytes);
     if (!options->monitorPath.empty())
-        written &= WriteFile(options->monitorPath, run.monitorFrames.data(), run.monitorFrames.size() * FrameBytes,
-                             std::ios::app);
+        written &= AppendMonitorFrames(options->monitorPath, run.monitorFrames);
     if (!options->pagesPath.empty() && !run.pages.empty())
         written &= WriteFile(options->pagesPath, run.pages.data(), run.pages.size());
     const std::pair<const std::string&, host::ExportStyle> exports[] = {

@@ -53,8 +53,9 @@ TEST(SimClock, MonitorFramesAreAppended) {
     EXPECT_EQ(once % 4000, 0u);
     EXPECT_GE(once / 4000, 6u);
     EXPECT_LE(once / 4000, 12u);
+    // The second run starts on the screen the first one ended on: that frame is not written again.
     RunSim("--keys 'PgDn Esc@+500' --monitor " + file.string());
-    EXPECT_EQ(std::filesystem::file_size(file), 2 * once);
+    EXPECT_EQ(std::filesystem::file_size(file), 2 * once - 4000);
     std::filesystem::remove(file);
 }
 
