@@ -1,9 +1,9 @@
 // korvandel-sim: runs the program on the modelled PC from a start state and a
 // key script, headless, and writes what tests and tools read: screen frames,
 // the captured pages, standard output, and a closing line of machine state.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -61,10 +61,13 @@ bool WriteFile(const std::string& path, const void* bytes, std::size_t size,
 // file's last frame is no change and is left out.
 bool AppendMonitorFrames(const std::string& path, const std::vector<Frame>& frames) {
     std::size_t first = 0;
-    if (const auto earlier = ReadFile(path); earlier && earlier->size() >= FrameBytes) {
+    std::error_code unknown;
+    if (std::filesystem::is_regular_file(path, unknown) && std::filesystem::file_size(path, unknown) >= FrameBytes) {
+        std::ifstream earlier(path, std::ios::binary);
+        earlier.seekg(-FrameBytes, std::ios::end);
         Frame last;
-        std::copy(earlier->end() - FrameBytes, earlier->end(), last.begin());
-        if (!frames.empty() && frames.front() == last) first = 1;
+        if (earlier.read(reinterpret_cast<char*>(last.data()), FrameBytes) && !frames.empty() && frames.front() == last)
+            first = 1;
     }
     return WriteFile(path, frames.data() + first, (frames.size() - first) * FrameBytes, std::ios::app);
 }
