@@ -3,24 +3,18 @@
 // cursor position request korvandel sends with the first screen, and reads
 // what korvandel draws after the answer.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <string>
 
 #include "host/terminal_glyphs.h"
 #include "pc/code_page_437.h"
+#include "tests/host/pty_run.h"
 
 namespace {
 
-const std::string Korvandel = KORVANDEL_TERMINAL;
-constexpr int Columns = 80, Rows = 25;
-constexpr auto Patience = std::chrono::seconds(20);
+using tests::PtyRun;
+
 const std::string PositionRequest = "\x1b[6n";
 const std::string LineDrawingOn = "\x1b(0";  // xterm's smacs
 const std::string ClearScreen = "\x1b[2J";   // the end of xterm's clear
@@ -29,58 +23,6 @@ const std::string ClearScreen = "\x1b[2J";   // the end of xterm's clear
 const std::string NarrowAnswer = "\x1b[2;2R";
 const std::string WideAnswer = "\x1b[2;3R";
 const std::string LastText = "Code by Jo Lindt";  // the end of the screen's bottom row
-
-// korvandel as the only process on a pty, ended and reaped however the test goes.
-struct PtyRun {
-    int master = -1;
-    pid_t child = -1;
-    std::string output;
-
-    PtyRun() {
-        winsize size{};
-        size.ws_row = Rows;
-        size.ws_col = Columns;
-        child = forkpty(&master, nullptr, nullptr, &size);
-        if (child == 0) {
-            setenv("TERM", "xterm-256color", 1);
-            setenv("LC_ALL", "C.UTF-8", 1);
-            unsetenv("COLORTERM");
-            execl(Korvandel.c_str(), Korvandel.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~PtyRun() {
-        if (child > 0) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-        }
-        if (master >= 0) close(master);
-    }
-    // Reads until `seen` appears after `from`, or the child ends; false if it never did.
-    bool ReadUntil(const std::string& seen, std::size_t from = 0) {
-        const auto deadline = std::chrono::steady_clock::now() + Patience;
-        while (output.find(seen, from) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            pollfd source{master, POLLIN, 0};
-            if (poll(&source, 1, 100) <= 0) continue;
-            char buffer[4096];
-            const ssize_t got = read(master, buffer, sizeof buffer);
-            if (got <= 0) return false;  // the child ended: the pty hangs up
-            output.append(buffer, static_cast<std::size_t>(got));
-        }
-        return true;
-    }
-    void Type(const std::string& bytes) const { ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-    // Esc, then everything korvandel writes until it has ended.
-    int Leave() {
-        Type("\x1b");
-        ReadUntil(std::string(1, '\0') + "never");  // to the end of output
-        int status = 0;
-        waitpid(child, &status, 0);
-        child = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-};
 
 // The code points of UTF-8 text.
 std::u32string DecodeUtf8(const std::string& text) {
@@ -104,7 +46,7 @@ bool IsAmbiguousPicture(char32_t point) {
 }
 
 TEST(WidthProbe, FirstScreenComesWithTheQuestionAndIsNotHeldBack) {
-    PtyRun run;
+    PtyRun run("xterm-256color", "C.UTF-8");
     ASSERT_GT(run.child, 0);
     ASSERT_TRUE(run.ReadUntil(PositionRequest)) << run.output.size() << " bytes";
     // Unanswered, the first screen is drawn all the same, with its lines in UTF-8.
@@ -114,7 +56,7 @@ TEST(WidthProbe, FirstScreenComesWithTheQuestionAndIsNotHeldBack) {
 }
 
 TEST(WidthProbe, AWideAnswerRedrawsTheScreenOneCellPerGlyph) {
-    PtyRun run;
+    PtyRun run("xterm-256color", "C.UTF-8");
     ASSERT_GT(run.child, 0);
     ASSERT_TRUE(run.ReadUntil(PositionRequest));
     ASSERT_TRUE(run.ReadUntil(LastText, run.output.find(PositionRequest)));  // the first screen is out
@@ -134,7 +76,7 @@ TEST(WidthProbe, AWideAnswerRedrawsTheScreenOneCellPerGlyph) {
 }
 
 TEST(WidthProbe, ANarrowAnswerChangesNothing) {
-    PtyRun run;
+    PtyRun run("xterm-256color", "C.UTF-8");
     ASSERT_GT(run.child, 0);
     ASSERT_TRUE(run.ReadUntil(PositionRequest));
     ASSERT_TRUE(run.ReadUntil(LastText, run.output.find(PositionRequest)));

@@ -1,0 +1,298 @@
+// korvandel's whole output, for a long key script, replayed on a terminal
+// emulator (libvterm), for each terminal type and with and without UTF-8:
+// after every key the emulator's screen must be the model's, as
+// korvandel-sim gives it, cell for cell: the glyph (or its fallback picture
+// without UTF-8), the colours the depth can show, bold, underline and
+// reverse video.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/terminal_colour.h"
+#include "host/terminal_glyphs.h"
+#include "host/terminal_video.h"
+#include "pc/code_page_437.h"
+#include "pc/machine.h"
+#include "pc/vga.h"
+#include "tests/host/pty_run.h"
+
+#include <vterm.h>
+// Last: the description's capability macros (bell, lines, columns, ...)
+// would rename fields in the headers before.
+#include <curses.h>
+#include <term.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using host::AttributeColours;
+using host::ColourDepth;
+using tests::Columns;
+using tests::PtyRun;
+using tests::Rows;
+
+constexpr int FrameBytes = Columns * Rows * 2;
+constexpr std::uint8_t TextMode = 3;
+constexpr int Unknown = -2;  // a colour the emulator holds as neither index nor RGB
+
+// One key typed into the pty, and its name in korvandel-sim's script.
+struct Key {
+    const char* bytes;
+    const char* simName;
+};
+// Down by both ways, a page, the end and back, by sequences and by the
+// upper-case letters that share the keys' codes.
+constexpr Key Script[] = {
+    {"P", "P"},         {"\x1b[B", "Down"}, {"Q", "Q"}, {"\x1b[6~", "PgDn"}, {"H", "H"},
+    {"O", "O"},         {"\x1b[A", "Up"},   {"I", "I"}, {"G", "G"},          {"Q", "Q"},
+    {"\x1b[5~", "PgUp"}, {"P", "P"},
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// The model's screen after the script's first `keys` keys: korvandel-sim's
+// last frame, the screen the program then waits on.
+const std::string& ModelFrame(int keys) {
+    static std::map<int, std::string> frames;
+    if (const auto found = frames.find(keys); found != frames.end()) return found->second;
+    std::string script;
+    for (int key = 0; key < keys; ++key) script += std::string(key > 0 ? " " : "") + Script[key].simName;
+    const fs::path file = fs::temp_directory_path() / ("korvandel-replay-" + std::to_string(getpid()) + "-" +
+                                                       std::to_string(keys));
+    const std::string command = std::string(KORVANDEL_SIM) + " --keys '" + script + "' --frames '" + file.string() +
+                                "' >/dev/null 2>&1";
+    [[maybe_unused]] const int status = std::system(command.c_str());
+    const std::string bytes = ReadText(file);
+    fs::remove(file);
+    return frames[keys] = bytes.size() >= FrameBytes ? bytes.substr(bytes.size() - FrameBytes) : std::string();
+}
+
+// The DEC line-drawing set as the emulator shows it.
+char32_t DecLineDrawing(char letter) {
+    constexpr char32_t Pictures[] = {
+        U'◆', U'▒', U'␉', U'␌', U'␍', U'␊', U'°', U'±', U'␤', U'␋', U'┘', U'┐', U'┌', U'└', U'┼', U'⎺',
+        U'⎻', U'─', U'⎼', U'⎽', U'├', U'┤', U'┴', U'┬', U'│', U'≤', U'≥', U'π', U'≠', U'£', U'·',
+    };
+    return letter >= '`' && letter <= '~' ? Pictures[letter - '`'] : static_cast<char32_t>(letter);
+}
+
+struct TerminalCase {
+    const char* type;
+    ColourDepth depth;
+    bool utf8;
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* out) { *out << c.type << (c.utf8 ? " UTF-8" : " C"); }
+
+// What the description says about what the emulator will show.
+struct Description {
+    bool ansiLineDrawing = false;  // smacs designates the DEC set (ESC ( 0), as the emulator knows it
+    std::map<char, char> lineDrawingLetters;  // acsc: the letter sent for each line-drawing glyph
+    bool bold = false, underline = false, reverse = false;
+};
+
+Description Describe(const char* type) {
+    Description description;
+    const int null = open("/dev/null", O_WRONLY);
+    int error = 0;
+    const bool loaded = setupterm(type, null, &error) == OK;
+    close(null);
+    if (!loaded) return description;
+    const auto has = [](const char* name) {
+        const char* value = tigetstr(name);
+        return value != nullptr && value != reinterpret_cast<char*>(-1);
+    };
+    description.ansiLineDrawing = has("smacs") && std::string(tigetstr("smacs")).rfind("\x1b(0", 0) == 0;
+    if (has("acsc"))
+        for (const char* pair = tigetstr("acsc"); pair[0] != 0 && pair[1] != 0; pair += 2)
+            description.lineDrawingLetters[pair[0]] = pair[1];
+    description.bold = has("bold");
+    description.underline = has("smul");
+    description.reverse = has("rev");
+    return description;
+}
+
+// libvterm 0.1 misreads the ISO 8613-6 direct colour with its colour space
+// left empty (38:2::r:g:b, which xterm-direct sends); the same colour in
+// the form it reads (38;2;r;g;b).
+std::string AsEmulatorReadsIt(std::string bytes) {
+    for (const char* form : {"38:2::", "48:2::"})
+        for (std::size_t at = bytes.find(form); at != std::string::npos; at = bytes.find(form, at)) {
+            bytes.replace(at, 6, std::string(form, 2) + ";2;");
+            for (std::size_t colon = at, left = 2; left > 0; --left) {
+                colon = bytes.find(':', colon);
+                if (colon == std::string::npos || colon > bytes.find('m', at)) break;
+                bytes[colon] = ';';
+            }
+        }
+    return bytes;
+}
+
+class Emulator {
+  public:
+    Emulator() : terminal_(vterm_new(Rows, Columns)) {
+        vterm_set_utf8(terminal_, 1);
+        screen_ = vterm_obtain_screen(terminal_);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~Emulator() { vterm_free(terminal_); }
+    Emulator(const Emulator&) = delete;
+    Emulator& operator=(const Emulator&) = delete;
+
+    void Feed(const std::string& bytes, bool utf8) {
+        vterm_set_utf8(terminal_, utf8 ? 1 : 0);
+        const std::string readable = AsEmulatorReadsIt(bytes);
+        vterm_input_write(terminal_, readable.data(), readable.size());
+    }
+    VTermScreenCell Cell(int row, int column) const {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+        return cell;
+    }
+
+  private:
+    VTerm* terminal_;
+    VTermScreen* screen_;
+};
+
+// A colour as the emulator holds it, as a colour number of the depth: an
+// index, an RGB value, or -1 for the terminal's own.
+int NumberOf(const VTermColor& colour, bool foreground) {
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
+    if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
+    if (VTERM_COLOR_IS_RGB(&colour)) return colour.rgb.red << 16 | colour.rgb.green << 8 | colour.rgb.blue;
+    return Unknown;
+}
+
+// The differences between the emulator's screen and the model's frame, as
+// text; empty when there are none.
+std::string Differences(const Emulator& emulator, const std::string& frame, const TerminalCase& terminal,
+                        const Description& description) {
+    if (frame.size() != FrameBytes) return "no frame from korvandel-sim";
+    std::string differences;
+    int count = 0;
+    for (int row = 0; row < Rows; ++row)
+        for (int column = 0; column < Columns; ++column) {
+            const auto character = static_cast<std::uint8_t>(frame[(row * Columns + column) * 2]);
+            const auto attribute = static_cast<std::uint8_t>(frame[(row * Columns + column) * 2 + 1]);
+            const bool blank = character == 0x00 || character == ' ' || character == 0xFF;
+            // The glyph: the code page's picture, or without UTF-8 its fallback.
+            char32_t glyph = blank ? U' ' : pc::CodePage437Glyphs[character];
+            bool glyphKnown = true;
+            if (!terminal.utf8 && !blank) {
+                const host::FallbackGlyph fallback = host::FallbackGlyphs[character];
+                glyph = static_cast<char32_t>(fallback.character);
+                if (fallback.lineDrawing) {
+                    const auto sent = description.lineDrawingLetters.find(fallback.character);
+                    glyphKnown = description.ansiLineDrawing && sent != description.lineDrawingLetters.end();
+                    if (glyphKnown) glyph = DecLineDrawing(sent->second);
+                }
+            }
+            const AttributeColours split = host::SplitAttribute(attribute, true);
+            const host::CellVideo video = host::ChooseCellVideo(
+                host::RgbOfDacEntry(pc::Pc.vga.dac[pc::Pc.vga.palette[split.foreground]]),
+                host::RgbOfDacEntry(pc::Pc.vga.dac[pc::Pc.vga.palette[split.background]]), blank, terminal.depth);
+            const bool colours = terminal.depth != ColourDepth::Monochrome;
+            const VTermScreenCell cell = emulator.Cell(row, column);
+            const char32_t shown = cell.chars[0] == 0 ? U' ' : cell.chars[0];
+            bool same = !glyphKnown || shown == glyph;
+            same = same && NumberOf(cell.bg, false) == (colours ? video.background : -1);
+            same = same && (cell.attrs.reverse != 0) == (video.reverse && description.reverse);
+            same = same && (cell.attrs.underline != 0) == (video.underline && description.underline);
+            // A blank shows no foreground: its colour and bold may be anything.
+            if (!blank) {
+                same = same && NumberOf(cell.fg, true) == (colours ? video.foreground : -1);
+                same = same && (cell.attrs.bold != 0) == (video.bold && description.bold);
+            }
+            if (!same && ++count <= 5)
+                differences += "row " + std::to_string(row + 1) + " column " + std::to_string(column + 1) +
+                               ": shows U+" + std::to_string(shown) + " fg " + std::to_string(NumberOf(cell.fg, true)) +
+                               " bg " + std::to_string(NumberOf(cell.bg, false)) + " bold " +
+                               std::to_string(cell.attrs.bold) + ", model has U+" + std::to_string(glyph) + " fg " +
+                               std::to_string(video.foreground) + " bg " + std::to_string(video.background) +
+                               " bold " + std::to_string(video.bold) + "\n";
+        }
+    if (count > 5) differences += std::to_string(count - 5) + " more\n";
+    return differences;
+}
+
+// Whether the escape sequence at `escape` has all its bytes: a control
+// sequence up to its final byte (40h..7Eh), a character set's designation
+// (ESC ( 0) its letter, any other its second byte.
+bool SequenceComplete(const std::string& bytes, std::size_t escape) {
+    if (escape + 1 >= bytes.size()) return false;
+    const char kind = bytes[escape + 1];
+    if (kind == '[') {
+        for (std::size_t i = escape + 2; i < bytes.size(); ++i)
+            if (bytes[i] >= 0x40 && bytes[i] <= 0x7E) return true;
+        return false;
+    }
+    if (kind == '(' || kind == ')') return escape + 2 < bytes.size();
+    return true;
+}
+
+class TerminalReplay : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(TerminalReplay, EveryScreenIsTheModelsScreen) {
+    const TerminalCase terminal = GetParam();
+    const Description description = Describe(terminal.type);
+    pc::LoadDefaultPalette(TextMode);  // what the program's text mode set loads
+    PtyRun run(terminal.type, terminal.utf8 ? "C.UTF-8" : "C");
+    ASSERT_GT(run.child, 0);
+    Emulator emulator;
+    std::size_t fed = 0;
+    const auto showsModel = [&](int keys) {
+        // Up to a sequence still on its way, so that each goes in whole.
+        std::size_t end = run.output.size();
+        if (const std::size_t escape = run.output.rfind('\x1b'); escape != std::string::npos && escape >= fed)
+            if (!SequenceComplete(run.output, escape)) end = escape;
+        emulator.Feed(run.output.substr(fed, end - fed), terminal.utf8);
+        fed = end;
+        return Differences(emulator, ModelFrame(keys), terminal, description).empty();
+    };
+    for (int keys = 0; keys <= static_cast<int>(std::size(Script)); ++keys) {
+        if (keys > 0) run.Type(Script[keys - 1].bytes);
+        ASSERT_TRUE(run.ReadUntil([&] { return showsModel(keys); }))
+            << "after " << keys << " keys:\n" << Differences(emulator, ModelFrame(keys), terminal, description);
+    }
+    EXPECT_EQ(run.Leave(), 255);
+}
+
+constexpr TerminalCase TerminalTypes[] = {
+    {"xterm-256color", ColourDepth::Palette256, true}, {"xterm-direct", ColourDepth::Direct, true},
+    {"xterm", ColourDepth::Palette8, true},            {"xterm-16color", ColourDepth::Palette16, true},
+    {"screen", ColourDepth::Palette8, true},           {"tmux-256color", ColourDepth::Palette256, true},
+    {"linux", ColourDepth::Palette8, true},            {"vt100", ColourDepth::Monochrome, true},
+};
+
+std::vector<TerminalCase> BothLocales() {
+    std::vector<TerminalCase> cases;
+    for (TerminalCase terminal : TerminalTypes) {
+        cases.push_back(terminal);
+        terminal.utf8 = false;
+        cases.push_back(terminal);
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, TerminalReplay, ::testing::ValuesIn(BothLocales()), [](const auto& info) {
+    std::string name = std::string(info.param.type) + (info.param.utf8 ? "_Utf8" : "_C");
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
+});
+
+}  // namespace
