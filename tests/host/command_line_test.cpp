@@ -1,6 +1,7 @@
 // korvandel's command line: the options it takes, the words it prints instead
 // of a run, and the refusal of anything else with status 2.
 #include "host/command_line.h"
+#include "tests/host/shell.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -113,13 +114,9 @@ enum class Stream { Output, Error };
 ProcessResult RunKorvandel(const std::string& arguments, Stream stream) {
     const std::string command = std::string(KORVANDEL_TERMINAL) + " " + arguments + " </dev/null" +
                                 (stream == Stream::Output ? " 2>/dev/null" : " 2>&1 >/dev/null");
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {-1, ""};
-    std::string text;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+    ProcessResult result;
+    result.status = Shell(command, &result.output);
+    return result;
 }
 
 TEST(CommandLine, KorvandelAnswersWithoutATerminal) {

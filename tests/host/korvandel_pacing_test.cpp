@@ -5,6 +5,8 @@
 // watched on a loaded host, and the CPU a waiting korvandel uses is counted
 // in ticks from /proc.
 #include <gtest/gtest.h>
+
+#include "tests/host/shell.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,17 +27,6 @@ constexpr int FirstBar = 2;   // half cells at the top: one full cell
 constexpr int LastBar = 30;   // at the bottom: all 15 cells
 const std::string FullBlock = "\u2588";
 const std::string LeftHalfBlock = "\u258C";
-
-int Shell(const std::string& command, std::string* output = nullptr) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return -1;
-    std::string text;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
-    const int status = pclose(pipe);
-    if (output) *output = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 int Count(const std::string& text, const std::string& part) {
     int count = 0;

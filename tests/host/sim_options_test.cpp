@@ -1,6 +1,8 @@
 // korvandel-sim's command line: what ParseSimOptions takes and refuses, and
 // how the program ends when it is refused or cannot write what it was asked to.
 #include <gtest/gtest.h>
+
+#include "tests/host/shell.h"
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -19,13 +21,9 @@ struct SimResult {
 };
 
 SimResult RunSim(const std::string& arguments) {
-    FILE* pipe = popen((std::string(KORVANDEL_SIM) + " " + arguments + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return {-1, ""};
-    std::string text;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+    SimResult result;
+    result.status = Shell(std::string(KORVANDEL_SIM) + " " + arguments + " 2>&1", &result.output);
+    return result;
 }
 
 }  // namespace

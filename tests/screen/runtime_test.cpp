@@ -6,11 +6,6 @@
 #include "pc/bios_keyboard.h"
 #include "services_fixture.h"
 
-namespace {
-using namespace pc;
-using namespace screen;
-}  // namespace
-
 using RuntimeTest = ServicesTest;
 
 TEST_F(RuntimeTest, HeapGivesOutBlocksAndTakesThemBack) {

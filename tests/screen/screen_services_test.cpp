@@ -4,11 +4,6 @@
 #include "pc/keyboard_layout.h"
 #include "services_fixture.h"
 
-namespace {
-using namespace pc;
-using namespace screen;
-}  // namespace
-
 using ScreenServicesTest = ServicesTest;
 
 TEST_F(ScreenServicesTest, StartUpRecordsModeAndAttribute) {

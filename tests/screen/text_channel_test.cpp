@@ -5,11 +5,6 @@
 #include "services_fixture.h"
 
 namespace {
-using namespace pc;
-using namespace screen;
-}  // namespace
-
-namespace {
 
 std::string StandardOutput() { return {Pc.dos.standardOutputBytes.begin(), Pc.dos.standardOutputBytes.end()}; }
 

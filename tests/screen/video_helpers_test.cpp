@@ -4,11 +4,6 @@
 #include "pc/vga.h"
 #include "services_fixture.h"
 
-namespace {
-using namespace pc;
-using namespace screen;
-}  // namespace
-
 using VideoHelpersTest = ServicesTest;
 
 TEST_F(VideoHelpersTest, PaletteEntryWritesItsOwnIndexWhateverTheDacPointsAt) {

@@ -4,14 +4,6 @@
 #include "viewer_fixture.h"
 
 namespace {
-using namespace pc;
-using namespace screen;
-using namespace viewer;
-using namespace host;
-using namespace content;
-}  // namespace
-
-namespace {
 
 // What one key did from a start position: where the window stood when the
 // next key was read, and how many redraws it took.

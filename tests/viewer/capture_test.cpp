@@ -7,14 +7,6 @@
 #include "viewer_fixture.h"
 
 namespace {
-using namespace pc;
-using namespace screen;
-using namespace viewer;
-using namespace host;
-using namespace content;
-}  // namespace
-
-namespace {
 
 bool RowIsBlank(const std::vector<std::uint8_t>& pages, int row) {
     for (int column = 0; column < ScreenColumns; ++column)
