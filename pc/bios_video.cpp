@@ -32,9 +32,11 @@ void Int10SetMode(std::uint8_t mode) {
     Pc.bios.charHeight = 16;
     Pc.bios.rows = static_cast<std::uint8_t>(ScanLinesPerScreen / Pc.bios.charHeight);
     const std::uint16_t segment = ScreenSegment();
+    // The loops below charge their bytes at once: the same cost, byte for byte.
+    ChargeVideoWritten(ModeClearBytes);
     for (std::uint32_t offset = 0; offset < ModeClearBytes; offset += 2) {
-        WriteVideo(segment, static_cast<std::uint16_t>(offset), BlankCharacter);
-        WriteVideo(segment, static_cast<std::uint16_t>(offset + 1), DefaultAttribute);
+        VideoByte(segment, static_cast<std::uint16_t>(offset)) = BlankCharacter;
+        VideoByte(segment, static_cast<std::uint16_t>(offset + 1)) = DefaultAttribute;
     }
     Pc.bios.cursorColumn = 0;
     Pc.bios.cursorRow = 0;
@@ -80,6 +82,9 @@ void Int10ScrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
     const int height = bottom - top + 1;
     if (lines == 0 || lines > height) lines = static_cast<std::uint8_t>(height);
     const std::uint16_t segment = ScreenSegment();
+    const int width = right - left + 1;
+    ChargeVideoRead(static_cast<std::size_t>((height - lines) * width * 2));  // the rows moved up
+    ChargeVideoWritten(static_cast<std::size_t>(height * width * 2));         // every cell of the window
     for (int row = top; row <= bottom; ++row) {
         const int from = row + lines;
         for (int column = left; column <= right; ++column) {
@@ -87,12 +92,12 @@ void Int10ScrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
             if (from <= bottom) {
                 const std::uint16_t source =
                     CellOffset(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(from));
-                WriteVideo(segment, to, ReadVideo(segment, source));
-                WriteVideo(segment, static_cast<std::uint16_t>(to + 1),
-                           ReadVideo(segment, static_cast<std::uint16_t>(source + 1)));
+                VideoByte(segment, to) = VideoByte(segment, source);
+                VideoByte(segment, static_cast<std::uint16_t>(to + 1)) =
+                    VideoByte(segment, static_cast<std::uint16_t>(source + 1));
             } else {
-                WriteVideo(segment, to, BlankCharacter);
-                WriteVideo(segment, static_cast<std::uint16_t>(to + 1), attribute);
+                VideoByte(segment, to) = BlankCharacter;
+                VideoByte(segment, static_cast<std::uint16_t>(to + 1)) = attribute;
             }
         }
     }
@@ -110,9 +115,10 @@ void Int10WriteCharAttr(std::uint8_t character, std::uint8_t attribute, std::uin
     ChargeBiosVideoCall();
     const std::uint16_t segment = ScreenSegment();
     std::uint16_t offset = CellOffset(Pc.bios.cursorColumn, Pc.bios.cursorRow);
+    ChargeVideoWritten(std::size_t{count} * 2);
     for (std::uint16_t i = 0; i < count; ++i, offset = static_cast<std::uint16_t>(offset + 2)) {
-        WriteVideo(segment, offset, character);
-        WriteVideo(segment, static_cast<std::uint16_t>(offset + 1), attribute);
+        VideoByte(segment, offset) = character;
+        VideoByte(segment, static_cast<std::uint16_t>(offset + 1)) = attribute;
     }
 }
 
