@@ -1,0 +1,14 @@
+// korvandel --png in a build without libpng (KORVANDEL_PNG=OFF): the option
+// stays known, so that it is refused with its reason rather than as unknown.
+#include <cstdio>
+
+#include "host/png_export.h"
+
+namespace host {
+
+int ExportPng(const std::string& path, PngContent) {
+    std::fprintf(stderr, "korvandel: cannot write %s: this korvandel was built without PNG export\n", path.c_str());
+    return 1;
+}
+
+}  // namespace host
