@@ -1,6 +1,9 @@
 #include "pc/bios_video.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "pc/machine.h"
 #include "pc/machine_clock.h"
@@ -15,6 +18,16 @@ namespace {
 constexpr std::uint16_t ModeClearBytes = 0x8000;
 
 constexpr std::uint16_t ModeColumns(std::uint8_t mode) { return mode <= 1 ? 40 : 80; }
+
+constexpr std::size_t CellBytes = 2;  // character, attribute
+
+// Whether `count` bytes from `start` are all video memory, one after another
+// (a window in text mode always is; an address past it reads the open bus).
+bool InVideoMemory(const std::uint8_t* start, std::size_t count) {
+    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(Pc.video.data());
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(start);
+    return at >= first && at + count <= first + Pc.video.size();
+}
 
 }  // namespace
 
@@ -85,8 +98,25 @@ void Int10ScrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
     const int width = right - left + 1;
     ChargeVideoRead(static_cast<std::size_t>((height - lines) * width * 2));  // the rows moved up
     ChargeVideoWritten(static_cast<std::size_t>(height * width * 2));         // every cell of the window
+    const std::size_t span = static_cast<std::size_t>(width) * CellBytes;
     for (int row = top; row <= bottom; ++row) {
         const int from = row + lines;
+        // A row's cells lie side by side in video memory: moved or blanked at
+        // once (the console scrolls at every line on the last row).
+        std::uint8_t* target = &VideoByte(segment, CellOffset(left, static_cast<std::uint8_t>(row)));
+        if (from <= bottom) {
+            const std::uint8_t* source = &VideoByte(segment, CellOffset(left, static_cast<std::uint8_t>(from)));
+            if (InVideoMemory(source, span) && InVideoMemory(target, span)) {
+                std::memmove(target, source, span);
+                continue;
+            }
+        } else if (InVideoMemory(target, span)) {
+            for (std::size_t cell = 0; cell < span; cell += CellBytes) {
+                target[cell] = BlankCharacter;
+                target[cell + 1] = attribute;
+            }
+            continue;
+        }
         for (int column = left; column <= right; ++column) {
             const std::uint16_t to = CellOffset(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row));
             if (from <= bottom) {
