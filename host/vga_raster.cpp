@@ -3,16 +3,13 @@
 #include <algorithm>
 
 #include "host/vga_font_glyphs.h"  // generated from the console fonts
+#include "pc/attribute.h"
 #include "pc/bios_video.h"
 
 namespace host {
 
 namespace {
 
-constexpr std::uint8_t ForegroundMask = 0x0F;
-constexpr int BackgroundShift = 4;
-constexpr std::uint8_t BlinkingBackgroundMask = 0x07;  // bit 7 blinks instead of brightening
-constexpr std::uint8_t BackgroundMask = 0x0F;
 constexpr std::uint8_t LeftmostPixel = 0x80;
 constexpr std::uint8_t EighthPixel = 0x01;
 constexpr std::uint8_t Opaque = 0xFF;
@@ -31,11 +28,13 @@ struct CellColours {
     Rgb background;
 };
 
+// The attribute split as the terminal's colours split it (SplitAttribute):
+// with blinking enabled bit 7 blinks rather than brightening the background.
 CellColours ColoursOfCell(std::uint8_t attribute, const TextLook& look) {
-    const std::uint8_t backgroundMask = look.blinkEnabled ? BlinkingBackgroundMask : BackgroundMask;
-    const Rgb background = look.colours[(attribute >> BackgroundShift) & backgroundMask];
-    const bool hidden = look.blinkEnabled && (attribute & pc::BlinkBit) != 0 && !look.phase.textOn;
-    return {hidden ? background : look.colours[attribute & ForegroundMask], background};
+    const auto split = SplitAttribute(attribute, look.blinkEnabled);
+    const Rgb background = look.colours[split.background];
+    const bool hidden = split.blink && !look.phase.textOn;
+    return {hidden ? background : look.colours[split.foreground], background};
 }
 
 bool RunsIntoNinthColumn(std::uint8_t character) {
@@ -46,7 +45,7 @@ bool RunsIntoNinthColumn(std::uint8_t character) {
 
 TextColours TextColoursOf(const pc::VgaState& vga) {
     TextColours colours{};
-    for (int colour = 0; colour < AttributeColours; ++colour) colours[colour] = RgbOfDacEntry(vga.dac[vga.palette[colour]]);
+    for (int colour = 0; colour < AttributeColourCount; ++colour) colours[colour] = RgbOfDacEntry(vga.dac[vga.palette[colour]]);
     return colours;
 }
 
@@ -89,7 +88,7 @@ void DrawCursor(const CursorShape& cursor, std::span<const std::uint8_t> cells, 
                 std::span<std::uint8_t> pixels) {
     if (!cursor.shown || !look.phase.cursorOn) return;
     const std::size_t cell = static_cast<std::size_t>(cursor.row) * TextRowBytes + cursor.column * CellBytes;
-    const Rgb colour = look.colours[cells[cell + 1] & ForegroundMask];
+    const Rgb colour = look.colours[cells[cell + 1] & pc::ForegroundBits];
     for (int line = cursor.startLine; line <= std::min(cursor.endLine, LastScanLine); ++line) {
         std::size_t at = (static_cast<std::size_t>(cursor.row) * CellHeight + line) * RasterRowBytes +
                          static_cast<std::size_t>(cursor.column) * CellWidth * PixelBytes;

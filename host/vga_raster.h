@@ -31,12 +31,11 @@ inline constexpr int RasterRowBytes = RasterWidth * PixelBytes;
 // The line-graphics range: its glyphs run on into the ninth column.
 inline constexpr std::uint8_t LineGraphicsFirst = 0xC0;
 inline constexpr std::uint8_t LineGraphicsLast = 0xDF;
-inline constexpr std::uint8_t BlinkBit = 0x80;
-inline constexpr int AttributeColours = 16;
+inline constexpr int AttributeColourCount = 16;  // colour indices, before the palette registers
 
 // The attribute colours 0..15 as 8-bit RGB: each through its palette
 // register to a DAC entry, whose 6-bit levels are scaled to 8 bits.
-using TextColours = std::array<Rgb, AttributeColours>;
+using TextColours = std::array<Rgb, AttributeColourCount>;
 TextColours TextColoursOf(const pc::VgaState& vga);
 
 // Where blinking stands. With blink enabled, attribute bit 7 hides the

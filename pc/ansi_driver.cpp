@@ -59,7 +59,7 @@ constexpr std::uint8_t WrapModeNumber = 7;  // ESC[7h / ESC[7l
 
 // Colour codes set a field's three colour bits (ColourBits, BackgroundBits)
 // and keep intensity and blink.
-constexpr std::uint8_t ReverseKeepMask = 0x88;  // reverse and conceal keep intensity and blink
+constexpr std::uint8_t ReverseKeepMask = IntensityBit | BlinkBit;  // reverse and conceal keep these
 constexpr std::uint8_t ReverseAttribute = 0x70;  // black on light grey
 constexpr std::uint8_t VgaBlue = 0x01;
 

@@ -128,7 +128,7 @@ host::BlinkPhase PhaseAt(double milliseconds) {
 bool HasBlinkingText(const ShownScreen& screen) {
     if (!screen.blinkEnabled) return false;
     for (int i = 1; i < host::TextScreenBytes; i += host::CellBytes)
-        if (screen.cells[i] & host::BlinkBit) return true;
+        if (screen.cells[i] & pc::BlinkBit) return true;
     return false;
 }
 
