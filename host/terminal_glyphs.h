@@ -90,11 +90,20 @@ constexpr std::array<FallbackGlyph, pc::CodePage437Size> MakeFallbackGlyphs() {
 inline constexpr std::array<FallbackGlyph, pc::CodePage437Size> FallbackGlyphs =
     terminal_glyphs_detail::MakeFallbackGlyphs();
 
+// The ASCII look-alike of each letter of the line-drawing set, for a
+// terminal that draws even that set two cells wide (xterm -cjk_width does).
+constexpr char AsciiOfLineDrawing(char letter) {
+    constexpr std::string_view Letters = "qxlkmjtuvwn0ah~`fgyz{}+,-.";
+    constexpr std::string_view Pictures = "-|+++++++++#:#o+'#<>*f><^v";
+    const std::size_t at = Letters.find(letter);
+    return at == std::string_view::npos ? letter : Pictures[at];
+}
+
 // The bytes whose pictures Unicode gives an ambiguous East Asian width (its
 // EastAsianWidth table, "A"): the box drawing, the blocks and shades, the
 // Greek letters, many accented letters and signs. A terminal set to draw
 // those wide (a CJK locale, xterm -cjk_width) takes two cells for each, so
-// there they are drawn from the fallback pictures, one cell each.
+// there they are drawn from the fallback pictures in ASCII, one cell each.
 struct CodeRange {
     std::uint8_t first, last;
 };

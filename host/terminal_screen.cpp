@@ -150,18 +150,6 @@ bool IsBlank(std::uint8_t character) {
 
 wchar_t GlyphOf(std::uint8_t character);
 
-// Without UTF-8 every glyph comes from the fallback set; with it only those
-// of ambiguous width, and only on a terminal that draws them wide.
-bool UsesFallback(std::uint8_t character) {
-    return !Terminal.unicode || (Terminal.wideAmbiguous && HasAmbiguousWidth(character));
-}
-
-// How wide the terminal draws an ambiguous-width glyph, asked without
-// waiting: one (U+2500, the frame's line) is written at a known place and
-// the terminal asked where its cursor is (ECMA-48 DSR 6). The answer comes
-// in with the keys; one column further than narrow means wide. Sent once,
-// just before the first screen's clear wipes the glyph; a terminal that
-// does not answer soon is taken as narrow.
 // A capability's bytes without its padding ($<5> on a vt100), which only
 // tputs knows to turn into a delay.
 std::string WithoutPadding(std::string_view capability) {
@@ -177,6 +165,12 @@ std::string WithoutPadding(std::string_view capability) {
     return bytes;
 }
 
+// How wide the terminal draws an ambiguous-width glyph, asked without
+// waiting: one (U+2500, the frame's line) is written at a known place and
+// the terminal asked where its cursor is (ECMA-48 DSR 6). The answer comes
+// in with the keys; one column further than narrow means wide. Sent once,
+// just before the first screen's clear wipes the glyph; a terminal that
+// does not answer soon is taken as narrow.
 void SendWidthProbe() {
     if (Terminal.probeSent || !Terminal.unicode) return;
     Terminal.probeSent = true;
@@ -196,7 +190,7 @@ PaintedCell LookOf(std::uint8_t character, std::uint8_t attribute) {
     if (video.dim) look.attributes |= A_DIM;
     if (video.underline) look.attributes |= A_UNDERLINE;
     if (video.reverse) look.attributes |= A_REVERSE;
-    if (UsesFallback(character) && FallbackGlyphs[character].lineDrawing) look.attributes |= A_ALTCHARSET;
+    if (!Terminal.unicode && FallbackGlyphs[character].lineDrawing) look.attributes |= A_ALTCHARSET;
     if (Terminal.depth != ColourDepth::Monochrome) {
         look.foreground = video.foreground;
         look.background = video.background;
@@ -205,7 +199,10 @@ PaintedCell LookOf(std::uint8_t character, std::uint8_t attribute) {
 }
 
 wchar_t GlyphOf(std::uint8_t character) {
-    if (UsesFallback(character)) return static_cast<wchar_t>(FallbackGlyphs[character].character);
+    const FallbackGlyph fallback = FallbackGlyphs[character];
+    if (!Terminal.unicode) return static_cast<wchar_t>(fallback.character);
+    if (Terminal.wideAmbiguous && HasAmbiguousWidth(character))
+        return static_cast<wchar_t>(fallback.lineDrawing ? AsciiOfLineDrawing(fallback.character) : fallback.character);
     // 00h and FFh are blank cells; U+00A0 is not trusted to every font.
     if (character == NulCharacter || character == NoBreakSpaceCharacter) return L' ';
     return static_cast<wchar_t>(pc::CodePage437Glyphs[character]);

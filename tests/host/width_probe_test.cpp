@@ -62,14 +62,15 @@ TEST(WidthProbe, AWideAnswerRedrawsTheScreenOneCellPerGlyph) {
     ASSERT_TRUE(run.ReadUntil(LastText, run.output.find(PositionRequest)));  // the first screen is out
     const std::size_t answered = run.output.size();
     run.Type(WideAnswer);
-    // The whole screen again: its lines from the line-drawing set, its text as it was.
-    ASSERT_TRUE(run.ReadUntil(LineDrawingOn, answered)) << "no redraw after the answer";
-    ASSERT_TRUE(run.ReadUntil(LastText, answered));
-    EXPECT_EQ(run.Leave(), 255);
-    // The redraw starts with a clear; before it the first screen may still be on its way.
+    // The whole screen again, after a clear, its text as it was.
+    ASSERT_TRUE(run.ReadUntil(ClearScreen, answered)) << "no redraw after the answer";
     const std::size_t cleared = run.output.find(ClearScreen, answered);
-    ASSERT_NE(cleared, std::string::npos);
+    ASSERT_TRUE(run.ReadUntil(LastText, cleared));
+    EXPECT_EQ(run.Leave(), 255);
     const std::string after = run.output.substr(cleared);
+    // Such a terminal draws the line-drawing set wide too: lines and blocks in ASCII.
+    EXPECT_EQ(after.find(LineDrawingOn), std::string::npos);
+    EXPECT_NE(after.find("-"), std::string::npos);
     int ambiguous = 0;
     for (const char32_t point : DecodeUtf8(after)) ambiguous += IsAmbiguousPicture(point) ? 1 : 0;
     EXPECT_EQ(ambiguous, 0) << "glyphs of ambiguous width drawn after the answer";
