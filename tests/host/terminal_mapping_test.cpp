@@ -201,6 +201,34 @@ TEST(FallbackGlyphs, KeepTextReadableAndFramesDrawn) {
         EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(FallbackGlyphs[code].character))) << code;
 }
 
+// Unicode's ambiguous East Asian width, for a few pictures of each kind.
+TEST(AmbiguousWidth, MarksTheLinesBlocksAndGreekButNotAscii) {
+    for (const int code : {0xC4, 0xB3, 0xC9, 0xDB, 0xDD, 0xB1, 0xE0, 0xE3, 0xF8, 0x82, 0x18})
+        EXPECT_TRUE(HasAmbiguousWidth(static_cast<std::uint8_t>(code))) << code;
+    for (const int code : {0x20, 0x41, 0x7E, 0x01, 0x80, 0x9C, 0xFF})
+        EXPECT_FALSE(HasAmbiguousWidth(static_cast<std::uint8_t>(code))) << code;
+}
+
+// Where those are drawn wide, each must come out as one printable ASCII
+// byte, the lines as lines and the blocks as blocks.
+TEST(AmbiguousWidth, FallsBackToOneAsciiByteEach) {
+    const auto asciiOf = [](int code) {
+        const FallbackGlyph glyph = FallbackGlyphs[code];
+        return glyph.lineDrawing ? AsciiOfLineDrawing(glyph.character) : glyph.character;
+    };
+    for (int code = 0; code < CodePage437Size; ++code)
+        if (HasAmbiguousWidth(static_cast<std::uint8_t>(code))) {
+            EXPECT_GE(asciiOf(code), ' ') << code;
+            EXPECT_LT(asciiOf(code), 0x7F) << code;
+        }
+    constexpr int FirstBoxPiece = 0xB3, LastBoxPiece = 0xDA;
+    for (int code = FirstBoxPiece; code <= LastBoxPiece; ++code)
+        EXPECT_NE(std::string_view("-|+").find(asciiOf(code)), std::string_view::npos) << code;
+    EXPECT_EQ(asciiOf(0xC4), '-');
+    EXPECT_EQ(asciiOf(0xBA), '|');
+    EXPECT_EQ(asciiOf(0xDB), '#');
+}
+
 TEST(TypedBytes, BecomeTheKeystrokesOfTheirPcKeys) {
     struct Case {
         int byte;
