@@ -44,6 +44,8 @@ EM_JS(int, PageSpeedName, (char* name, int size), {
     return lengthBytesUTF8(speed);
 });
 
+namespace host {
+
 namespace {
 
 // What the page shows beside the canvas (page.js has the same numbers).
@@ -61,20 +63,20 @@ constexpr double FramesPerMillisecond = 70.0 / 1000;
 constexpr long CursorBlinkFrames = 8;
 constexpr long TextBlinkFrames = 16;
 
-host::Pacing Pace;
+Pacing Pace;
 double LastYield = 0;  // the page's time when the program last let it draw
 
 // What the canvas shows now, to draw only what changed.
 struct ShownScreen {
-    std::array<std::uint8_t, host::TextScreenBytes> cells{};
-    host::TextColours colours{};
+    std::array<std::uint8_t, TextScreenBytes> cells{};
+    TextColours colours{};
     bool blinkEnabled = true;
-    host::CursorShape cursor;
-    host::BlinkPhase phase;
+    CursorShape cursor;
+    BlinkPhase phase;
     bool valid = false;
 };
 ShownScreen Shown;
-std::vector<std::uint8_t> Pixels(host::RasterBytes(host::TextRows));
+std::vector<std::uint8_t> Pixels(RasterBytes(TextRows));
 double NextBlink = 0;
 constexpr int KeyBufferBytes = 16;  // the longest terminal sequence and its NUL
 std::array<char, KeyBufferBytes> KeyBuffer{};
@@ -94,7 +96,7 @@ void OnKeyboardIdle() {
     AskForRedraw();
     TellPageState(Waiting, 0);
     SleepUntilKey();
-    pc::IdleFor(host::IdleTime(Pace, pc::ShownNanoseconds(), PageNanoseconds()));
+    pc::IdleFor(IdleTime(Pace, pc::ShownNanoseconds(), PageNanoseconds()));
 }
 
 // Between the steps of a scroll: while the machine is ahead of the page's
@@ -103,12 +105,12 @@ void OnKeyboardIdle() {
 // monitor's rate. Keys typed meanwhile are in the buffer when it goes on.
 void OnKeyStatus() {
     TellPageState(Scrolling, 0);
-    const bool ahead = host::TimeAhead(Pace, pc::ShownNanoseconds(), PageNanoseconds()) > 0;
+    const bool ahead = TimeAhead(Pace, pc::ShownNanoseconds(), PageNanoseconds()) > 0;
     if (!ahead && PageMilliseconds() - LastYield < RefreshMilliseconds) return;
     AskForRedraw();
     do {
         WaitForAnimationFrame();
-    } while (pc::QueuedKeystrokes() == 0 && host::TimeAhead(Pace, pc::ShownNanoseconds(), PageNanoseconds()) > 0);
+    } while (pc::QueuedKeystrokes() == 0 && TimeAhead(Pace, pc::ShownNanoseconds(), PageNanoseconds()) > 0);
     LastYield = PageMilliseconds();
 }
 
@@ -120,14 +122,14 @@ pc::MachineProfile PageProfile() {
     return profile ? *profile : pc::DefaultProfile();
 }
 
-host::BlinkPhase PhaseAt(double milliseconds) {
+BlinkPhase PhaseAt(double milliseconds) {
     const auto frame = static_cast<long>(milliseconds * FramesPerMillisecond);
     return {(frame / TextBlinkFrames) % 2 == 0, (frame / CursorBlinkFrames) % 2 == 0};
 }
 
 bool HasBlinkingText(const ShownScreen& screen) {
     if (!screen.blinkEnabled) return false;
-    for (int i = 1; i < host::TextScreenBytes; i += host::CellBytes)
+    for (int i = 1; i < TextScreenBytes; i += CellBytes)
         if (screen.cells[i] & pc::BlinkBit) return true;
     return false;
 }
@@ -142,9 +144,9 @@ EMSCRIPTEN_KEEPALIVE int TypePageKey() {
     KeyBuffer.back() = 0;
     const std::string_view typed(KeyBuffer.data());
     std::optional<std::uint16_t> keystroke;
-    for (const host::KeySequence& sequence : host::KeySequences)
+    for (const KeySequence& sequence : KeySequences)
         if (typed == sequence.bytes) keystroke = pc::Keystroke(sequence.scan, 0);
-    if (!keystroke && typed.size() == 1) keystroke = host::KeystrokeOfByte(static_cast<unsigned char>(typed[0]) & SevenBitMask);
+    if (!keystroke && typed.size() == 1) keystroke = KeystrokeOfByte(static_cast<unsigned char>(typed[0]) & SevenBitMask);
     if (!keystroke) return 0;
     pc::TypeKeystroke(*keystroke);  // after the program has ended, it only starts it again
     return 1;
@@ -155,10 +157,10 @@ EMSCRIPTEN_KEEPALIVE int TypePageKey() {
 // until a blink changes the picture (0: nothing blinks).
 EMSCRIPTEN_KEEPALIVE int DrawPageScreen() {
     ShownScreen now;
-    for (int i = 0; i < host::TextScreenBytes; ++i) now.cells[i] = pc::VideoByte(pc::ColourSegment, static_cast<std::uint16_t>(i));
-    now.colours = host::TextColoursOf(pc::Pc.vga);
+    for (int i = 0; i < TextScreenBytes; ++i) now.cells[i] = pc::VideoByte(pc::ColourSegment, static_cast<std::uint16_t>(i));
+    now.colours = TextColoursOf(pc::Pc.vga);
     now.blinkEnabled = pc::Pc.vga.blinkEnabled;
-    now.cursor = host::CursorOf(pc::Pc.bios);
+    now.cursor = CursorOf(pc::Pc.bios);
     const double page = PageMilliseconds();
     now.phase = PhaseAt(page);
     const bool textBlinks = HasBlinkingText(now);
@@ -177,9 +179,9 @@ EMSCRIPTEN_KEEPALIVE int DrawPageScreen() {
                       now.cursor.startLine == Shown.cursor.startLine && now.cursor.endLine == Shown.cursor.endLine &&
                       now.phase.textOn == Shown.phase.textOn && now.phase.cursorOn == Shown.phase.cursorOn;
     if (same) return 0;
-    const host::TextLook look{now.colours, now.blinkEnabled, now.phase};
-    host::DrawTextRows(now.cells, look, Pixels);
-    host::DrawCursor(now.cursor, now.cells, look, Pixels);
+    const TextLook look{now.colours, now.blinkEnabled, now.phase};
+    DrawTextRows(now.cells, look, Pixels);
+    DrawCursor(now.cursor, now.cells, look, Pixels);
     now.valid = true;
     Shown = now;
     return 1;
@@ -194,7 +196,7 @@ EMSCRIPTEN_KEEPALIVE char* PageKeyBuffer() { return KeyBuffer.data(); }
 
 // Runs the program; after it ends, shows the screen it restored and waits
 // for a key to run it again.
-int main() {
+[[noreturn]] void RunPage() {
     const pc::MachineProfile profile = PageProfile();
     for (;;) {
         pc::StartState start;
@@ -202,7 +204,7 @@ int main() {
         pc::Pc.hooks = {OnKeyRead, OnKeyboardIdle, OnKeyStatus};
         pc::ResetMachine(start);
         TellPageState(Starting, 0);
-        Pace = host::StartPacing(pc::ShownNanoseconds(), PageNanoseconds());
+        Pace = StartPacing(pc::ShownNanoseconds(), PageNanoseconds());
         const pc::ExecResult result = pc::Int21Exec(viewer::KorvandelProgram);
         pc::Pc.hooks = {};
         AskForRedraw();
@@ -212,3 +214,7 @@ int main() {
         pc::FlushKeyboard();
     }
 }
+
+}  // namespace host
+
+int main() { host::RunPage(); }
