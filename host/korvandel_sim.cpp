@@ -118,7 +118,8 @@ int RunSimulator(int argc, char** argv) {
         std::fprintf(stderr, "korvandel-sim: the program waits for a key and the script has none left\n");
 
     const auto& report = pc::Pc.dos.standardErrorBytes;
-    std::fwrite(report.data(), 1, report.size(), stderr);
+    // An empty vector's data() may be null, which fwrite must not get.
+    if (!report.empty()) std::fwrite(report.data(), 1, report.size(), stderr);
     bool written = true;
     if (!options->framesPath.empty())
         written &= WriteFile(options->framesPath, run.frames.data(), run.frames.size() * FrameBytes);

@@ -41,9 +41,11 @@ void Press(std::size_t index, std::uint64_t arrival) {
         pc::TypeKeystroke(keystroke);
 }
 
+// The screen the current mode displays: B000h in mode 7, B800h otherwise.
 Frame ScreenNow() {
     Frame frame;
-    for (int i = 0; i < FrameBytes; ++i) frame[i] = pc::VideoByte(pc::ColourSegment, static_cast<std::uint16_t>(i));
+    const std::uint16_t segment = pc::ScreenSegment();
+    for (int i = 0; i < FrameBytes; ++i) frame[i] = pc::VideoByte(segment, static_cast<std::uint16_t>(i));
     return frame;
 }
 

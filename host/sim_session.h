@@ -39,10 +39,10 @@ struct SimRun {
     bool started = true;  // false: too little memory, the program never ran
     int status = 0;
     bool scriptExhausted = false;
-    std::vector<Frame> frames;            // B800:0000 at each keystroke taken, and at the end
+    std::vector<Frame> frames;            // the displayed screen at each keystroke taken, and at the end
     std::vector<std::uint64_t> clockAtKeys;  // the machine's nanoseconds at each keystroke taken
     std::vector<std::uint64_t> shownAtKeys;  // and of those, the time the screen was not all black
-    // B800:0000 at each 1/70 s of machine time at which it differs from the frame before.
+    // The displayed screen at each 1/70 s of machine time at which it differs from the frame before.
     std::vector<Frame> monitorFrames;
     std::vector<std::uint8_t> pages;      // the page buffer after the capture (empty: no capture)
     std::vector<std::uint16_t> keyboardChecks;  // status checks made since the keystroke before

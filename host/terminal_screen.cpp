@@ -22,6 +22,7 @@
 #include "host/terminal_glyphs.h"
 #include "host/terminal_notice.h"
 #include "host/terminal_painter.h"
+#include "host/terminal_probe.h"
 #include "host/terminal_video.h"
 #include "pc/bios_video.h"
 #include "pc/code_page_437.h"
@@ -342,9 +343,14 @@ bool StartTerminalScreen(std::string& error) {
     Terminal = TerminalState{};
     Terminal.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     const std::string type = DirectColourType();
-    Terminal.screen = newterm(type.empty() ? nullptr : type.c_str(), stdout, stdin);
-    if (Terminal.screen == nullptr) {
+    const char* const chosenType = type.empty() ? nullptr : type.c_str();
+    if (!host::TerminalDescribed(chosenType)) {
         error = "cannot drive a terminal of type \"" + std::string(TerminalType()) + "\"";
+        return false;
+    }
+    Terminal.screen = newterm(chosenType, stdout, stdin);
+    if (Terminal.screen == nullptr) {
+        error = "cannot start curses on this terminal (TERM=" + std::string(TerminalType()) + ")";
         return false;
     }
     set_term(Terminal.screen);

@@ -53,6 +53,7 @@ struct ProgramData {
     std::array<HeapBlock, MaxHeapBlocks> blocks{};
     int blockCount = 0;
     std::array<pc::InterruptHandler, TakenVectorCount> savedVectors{};
+    bool ending = false;  // ExitProgram or RunError has begun: a Ctrl-C no longer ends the program
 };
 
 extern ProgramData Program;

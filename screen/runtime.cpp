@@ -19,7 +19,12 @@ constexpr std::uint16_t UnknownModule = 0xFFFF;
 constexpr std::array<std::uint8_t, 2> TakenVectors = {pc::CtrlBreakVector, pc::CtrlCVector};
 static_assert(TakenVectors.size() == TakenVectorCount);
 
-void CtrlCHook() { ExitProgram(255); }
+// Once the program is on its way out a Ctrl-C changes nothing: the
+// run-time's hook stays in until the report is written, so that DOS's own
+// handler cannot end the run with status 0 and no report.
+void CtrlCHook() {
+    if (!Program.ending) ExitProgram(255);
+}
 
 void RestoreVectors() {
     for (std::size_t i = 0; i < TakenVectors.size(); ++i) pc::Pc.vectors[TakenVectors[i]] = Program.savedVectors[i];
@@ -81,6 +86,7 @@ void MoveMemory(const std::uint8_t* source, std::uint8_t* destination, std::uint
 }
 
 void ExitProgram(std::uint8_t status) {
+    Program.ending = true;
     CloseStandardChannels();
     RestoreVectors();
     pc::Int21Terminate(status);
@@ -94,11 +100,12 @@ std::string FormatCodeAddress(std::source_location where) {
 }
 
 void RunError(std::uint16_t error, std::source_location where) {
+    Program.ending = true;
     CloseStandardChannels();
-    RestoreVectors();
     char number[4];
     std::snprintf(number, sizeof number, "%03u", static_cast<unsigned>(error % 1000));
     WriteToStandardError(std::string("Runtime error ") + number + " at " + FormatCodeAddress(where) + ".\r\n");
+    RestoreVectors();
     pc::Int21Terminate(static_cast<std::uint8_t>(error));
 }
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 #include <vector>
+#include <regex>
 
 #include "pc/bios_keyboard.h"
 #include "services_fixture.h"
@@ -77,4 +78,24 @@ TEST(CodeModules, AreTheProgramsSourcesInLinkOrder) {
         sources.push_back(list.substr(0, comma));
     sources.push_back(list);
     EXPECT_EQ(std::vector<std::string_view>(CodeModules.begin(), CodeModules.end()), sources);
+}
+
+// A Ctrl-C waiting when the program is already ending is taken by the
+// run-time, not by DOS's default handler (which would end the run with 0):
+// the report is written and the status is the error's number, or the exit's.
+TEST_F(RuntimeTest, CtrlCWaitingAtTheEndChangesNeitherTheReportNorTheStatus) {
+    TypeKeystroke(CtrlCKeystroke);
+    EXPECT_EQ(ExitStatusOf([] { RunError(29, std::source_location::current()); }), 29);
+    EXPECT_TRUE(std::regex_match(StandardError(), std::regex("Runtime error 029 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
+        << StandardError();
+
+    Start();
+    TypeKeystroke(CtrlCKeystroke);
+    EXPECT_EQ(ExitStatusOf([] { RunError(HeapOverflow, std::source_location::current()); }), 203);
+    EXPECT_NE(StandardError().find("Runtime error 203 at "), std::string::npos);
+
+    Start();
+    TypeKeystroke(CtrlCKeystroke);
+    EXPECT_EQ(ExitStatusOf([] { ExitProgram(255); }), 255);
+    EXPECT_TRUE(StandardError().empty());
 }

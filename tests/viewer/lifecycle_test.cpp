@@ -77,6 +77,8 @@ TEST(Lifecycle, EachTextStartGetsItsModeScreenAndCursorBack) {
         EXPECT_EQ(Int10GetRows(), c.rows) << c.what;
         EXPECT_EQ(Int10GetCharHeight(), c.charHeight) << c.what;
         for (int i = 0; i < 4000; ++i) ASSERT_EQ(ScreenByte(c.segment, i), start.screen[i]) << c.what << " byte " << i;
+        // The sim's frames show the screen the mode displays.
+        EXPECT_EQ(std::vector<std::uint8_t>(run.frames.back().begin(), run.frames.back().end()), start.screen) << c.what;
         for (int i = 4000; i < 8000; i += 2) {
             ASSERT_EQ(ScreenByte(c.segment, i), ' ') << c.what << " byte " << i;
             ASSERT_EQ(ScreenByte(c.segment, i + 1), 0x07) << c.what << " byte " << i;
@@ -148,6 +150,30 @@ TEST(Lifecycle, FailingConsoleWriteEndsWithTheReportAndTheBlackPaletteStays) {
         << StandardError();
     EXPECT_EQ(ClassifyDac(), DacLook::Black);
     EXPECT_EQ(Int10GetMode(), 3);
+}
+
+// A Ctrl-C waiting when a write fails: during the capture, and after Esc
+// while the screen is being restored. The report is printed and the status
+// is the error's number; no way out ends with 0.
+TEST(Lifecycle, FailingWriteWithACtrlCWaitingStillEndsWithTheReport) {
+    struct Case {
+        const char* keys;
+        std::uint32_t failWriteAt;
+        std::uint16_t error;
+        const char* module;
+    };
+    for (const Case& test : {Case{"CtrlC@0", 1, 29, "0001"}, Case{"Esc@0 CtrlC@0", 224, 29, "0002"},
+                             Case{"CtrlC@0", 1, 101, "0001"}}) {
+        SimSetup setup;
+        setup.keys = *ParseScript(test.keys);
+        setup.failWriteAt = test.failWriteAt;
+        setup.failWriteError = test.error;
+        const SimRun run = RunSimulation(setup);
+        EXPECT_EQ(run.status, test.error) << test.keys << " " << test.failWriteAt;
+        const std::string report =
+            "Runtime error " + std::string(test.error == 29 ? "029" : "101") + " at " + test.module + ":";
+        EXPECT_EQ(StandardError().substr(0, report.size()), report) << test.keys << " " << test.failWriteAt;
+    }
 }
 
 TEST(Lifecycle, StandardOutputThatIsNotTheConsoleIsRefusedBeforeAnythingChanges) {
