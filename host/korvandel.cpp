@@ -70,12 +70,18 @@ void WaitForTerminalAtMost(std::int64_t nanoseconds) {
     DrainSignalWakes();
 }
 
-void LeaveOnSignal() {
-    if (const int number = host::PendingSignal()) throw LeaveRun{SignalStatusBase + number};
-    if (host::TakeResize()) FollowTerminalSize();
+// The signals that end the run do so from their handlers; these two are
+// followed here, between the model's steps.
+void FollowSignals() {
+    const bool continued = TakeContinued();
+    const bool resized = TakeResize();
+    if (continued)
+        RetakeTerminal();
+    else if (resized)
+        FollowTerminalSize();
 }
 
-void OnKeyRead() { LeaveOnSignal(); }
+void OnKeyRead() { FollowSignals(); }
 
 // A cursor position report that came in with the keys, for the screen;
 // true when the screen must be shown again.
@@ -98,11 +104,11 @@ bool TypeKeys() {
 // sleep until the terminal gives one (or a signal or the end of input ends
 // the run). The machine idled meanwhile: its clock catches up with the wall.
 void OnKeyboardIdle() {
-    LeaveOnSignal();
+    FollowSignals();
     ShowMachineScreen();
     while (!TypeKeys()) {
         WaitForTerminal();
-        LeaveOnSignal();
+        FollowSignals();
     }
     pc::IdleFor(IdleTime(Pace, pc::ShownNanoseconds(), WallNanoseconds()));
 }
@@ -112,11 +118,11 @@ void OnKeyboardIdle() {
 // program waits while the machine is ahead of the wall clock, and the screen
 // is shown when the monitor's refresh is due.
 void OnKeyStatus() {
-    LeaveOnSignal();
+    FollowSignals();
     if (TypeKeys()) return;
     for (std::int64_t ahead; (ahead = TimeAhead(Pace, pc::ShownNanoseconds(), WallNanoseconds())) > 0;) {
         WaitForTerminalAtMost(ahead);
-        LeaveOnSignal();
+        FollowSignals();
         if (TypeKeys()) return;
     }
     if (TakeRefresh(Pace, pc::ShownNanoseconds(), WallNanoseconds())) ShowMachineScreen();

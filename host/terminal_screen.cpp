@@ -2,7 +2,6 @@
 
 #include <curses.h>
 #include <langinfo.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "host/terminal_notice.h"
 #include "host/terminal_painter.h"
 #include "host/terminal_probe.h"
+#include "host/terminal_signals.h"
 #include "host/terminal_video.h"
 #include "pc/bios_video.h"
 #include "pc/code_page_437.h"
@@ -348,8 +348,11 @@ bool StartTerminalScreen(std::string& error) {
         error = "cannot drive a terminal of type \"" + std::string(TerminalType()) + "\"";
         return false;
     }
+    host::TellCursesTheSize();
+    host::SaveTerminalModes();
     Terminal.screen = newterm(chosenType, stdout, stdin);
     if (Terminal.screen == nullptr) {
+        host::ForgetTerminalRestore();
         error = "cannot start curses on this terminal (TERM=" + std::string(TerminalType()) + ")";
         return false;
     }
@@ -395,6 +398,7 @@ bool StartTerminalScreen(std::string& error) {
         const cchar_t surround = BlankIn(SurroundPair);
         wbkgrndset(stdscr, &surround);
     }
+    host::PrepareTerminalRestore(host::TerminalRestoreBytes(LINES));
     Layout();
     return true;
 }
@@ -403,6 +407,7 @@ void StopTerminalScreen() {
     if (Terminal.screen == nullptr) return;
     SendToTerminal(ResetPenBytes());
     endwin();
+    host::ForgetTerminalRestore();
     delscreen(Terminal.screen);
     Terminal.screen = nullptr;
 }
@@ -432,12 +437,23 @@ bool FollowCursorReport(int row, int column) {
 
 void FollowTerminalSize() {
     if (Terminal.screen == nullptr) return;
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-        resize_term(size.ws_row, size.ws_col);
+    if (const auto size = host::AskTerminalSize()) {
+        const host::TerminalSize capped = host::CappedSize(*size);
+        resize_term(capped.rows, capped.columns);
+        host::PrepareTerminalRestore(host::TerminalRestoreBytes(LINES));
+    }
     clearok(curscr, TRUE);  // the terminal may have rearranged what it showed
     Layout();
     ShowMachineScreen();
+}
+
+void RetakeTerminal() {
+    if (Terminal.screen == nullptr) return;
+    // Whoever had the terminal meanwhile may have set its modes, its keypad
+    // and its screen: leaving the screen and resuming it at the next refresh
+    // sets all of curses's again; the size may have changed too.
+    endwin();
+    FollowTerminalSize();
 }
 
 }  // namespace host

@@ -22,5 +22,8 @@ void ShowMachineScreen();
 bool FollowCursorReport(int row, int column);
 // The terminal's size changed: take the new size and repaint everything.
 void FollowTerminalSize();
+// The process was stopped and has been continued: take the terminal again
+// (modes, keypad, alternate screen, size) and repaint everything.
+void RetakeTerminal();
 
 }  // namespace host

@@ -1,32 +1,111 @@
 #include "host/terminal_signals.h"
 
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 namespace host {
 
 namespace {
 
-volatile std::sig_atomic_t TerminationSignal = 0;
+constexpr int SignalStatusBase = 128;
+
+// Noted, and acted on by the hooks.
+constexpr int NotedSignals[] = {SIGWINCH, SIGCONT};
+// Requests to end from outside: the terminal back, then 128 + the number.
+constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Every other signal whose default action ends the process: the terminal
+// back, then the default action.
+constexpr int FatalSignals[] = {SIGPIPE, SIGABRT, SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,  SIGUSR1, SIGUSR2,
+                                SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP};
+
+// Cancels an escape sequence the interrupted output may have left open, so
+// that the restore bytes are read as sequences of their own.
+constexpr char CancelByte = 0x18;
+// Restore bytes that do not fit at once are retried this often, never waited for.
+constexpr int RestoreWriteAttempts = 4;
+// Room for the handlers of a stack that overflowed.
+constexpr std::size_t SignalStackBytes = 64 * 1024;
+
 volatile std::sig_atomic_t ResizePending = 0;
+volatile std::sig_atomic_t ContinuePending = 0;
 int WakeRead = -1;
 int WakeWrite = -1;
 
-constexpr int CaughtSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH};
+// What a handler puts back. Two buffers: the one a handler may be reading
+// is never the one being written; the index flips once the other is whole.
+struct RestoreBuffer {
+    std::array<char, MaxRestoreBytes + 1> bytes{};  // CancelByte, then the sequence
+    std::size_t length = 0;
+};
+std::array<RestoreBuffer, 2> Restores{};
+volatile std::sig_atomic_t CurrentRestore = 0;
+volatile std::sig_atomic_t RestorePending = 0;  // the terminal is taken
+termios SavedModes{};
+// The terminal again, opened with a file description of its own that never
+// blocks (setting O_NONBLOCK on standard output would change it for the shell too).
+int RestoreDescriptor = -1;
 
-// Only notes the signal and wakes the wait; the hooks act on it.
-void OnSignal(int number) {
-    const int savedErrno = errno;
-    if (number == SIGWINCH)
-        ResizePending = 1;
-    else if (TerminationSignal == 0)
-        TerminationSignal = number;
+alignas(16) std::array<char, SignalStackBytes> SignalStack{};
+
+void Wake() {
     const char byte = 0;
     [[maybe_unused]] const ssize_t written = write(WakeWrite, &byte, 1);
+}
+
+// Async-signal-safe: write and tcsetattr only, neither of which waits.
+void RestoreTerminal() {
+    if (RestorePending == 0) return;
+    RestorePending = 0;
+    const RestoreBuffer& restore = Restores[CurrentRestore];
+    const int descriptor = RestoreDescriptor >= 0 ? RestoreDescriptor : STDOUT_FILENO;
+    std::size_t sent = 0;
+    for (int attempt = 0; attempt < RestoreWriteAttempts && sent < restore.length; ++attempt) {
+        const ssize_t written = write(descriptor, restore.bytes.data() + sent, restore.length - sent);
+        if (written > 0) sent += static_cast<std::size_t>(written);
+        else if (written < 0 && errno != EINTR && errno != EAGAIN) break;
+    }
+    tcsetattr(STDOUT_FILENO, TCSANOW, &SavedModes);
+}
+
+void OnNotedSignal(int number) {
+    const int savedErrno = errno;
+    if (number == SIGWINCH) ResizePending = 1;
+    if (number == SIGCONT) ContinuePending = 1;
+    Wake();
     errno = savedErrno;
+}
+
+void OnEndingSignal(int number) {
+    RestoreTerminal();
+    _exit(SignalStatusBase + number);
+}
+
+// Installed with SA_RESETHAND and SA_NODEFER: the raise meets the default action.
+void OnFatalSignal(int number) {
+    RestoreTerminal();
+    raise(number);
+}
+
+bool InheritedIgnored(int number) {
+    struct sigaction inherited{};
+    return sigaction(number, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN;
+}
+
+void Catch(int number, void (*handler)(int), int flags) {
+    struct sigaction action{};
+    action.sa_handler = handler;
+    // One handler at a time, as they share the restore; with SA_NODEFER the
+    // handler's own signal stays deliverable, for its raise.
+    sigfillset(&action.sa_mask);
+    if ((flags & SA_NODEFER) != 0) sigdelset(&action.sa_mask, number);
+    action.sa_flags = flags;
+    sigaction(number, &action, nullptr);
 }
 
 }  // namespace
@@ -36,26 +115,29 @@ bool InstallSignalHandlers() {
     if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return false;
     WakeRead = ends[0];
     WakeWrite = ends[1];
-    struct sigaction action{};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int number : CaughtSignals) {
-        // A signal the parent ignores stays ignored (nohup: then the
-        // terminal going away shows as the end of input).
-        struct sigaction inherited{};
-        if (sigaction(number, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN && number != SIGWINCH)
-            continue;
-        sigaction(number, &action, nullptr);
-    }
+    stack_t stack{};
+    stack.ss_sp = SignalStack.data();
+    stack.ss_size = SignalStack.size();
+    sigaltstack(&stack, nullptr);
+    for (int number : NotedSignals) Catch(number, OnNotedSignal, SA_RESTART);
+    // A signal the parent ignores stays ignored (nohup: then the terminal
+    // going away shows as the end of input).
+    for (int number : EndingSignals)
+        if (!InheritedIgnored(number)) Catch(number, OnEndingSignal, SA_ONSTACK);
+    for (int number : FatalSignals)
+        if (!InheritedIgnored(number)) Catch(number, OnFatalSignal, SA_ONSTACK | SA_RESETHAND | SA_NODEFER);
     return true;
 }
-
-int PendingSignal() { return TerminationSignal; }
 
 bool TakeResize() {
     if (ResizePending == 0) return false;
     ResizePending = 0;
+    return true;
+}
+
+bool TakeContinued() {
+    if (ContinuePending == 0) return false;
+    ContinuePending = 0;
     return true;
 }
 
@@ -66,5 +148,27 @@ void DrainSignalWakes() {
     while (read(WakeRead, bytes, sizeof bytes) > 0) {
     }
 }
+
+void SaveTerminalModes() {
+    if (tcgetattr(STDOUT_FILENO, &SavedModes) != 0) return;
+    if (RestoreDescriptor < 0) {
+        if (const char* path = ttyname(STDOUT_FILENO))
+            RestoreDescriptor = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }
+    Restores[CurrentRestore].length = 0;
+    RestorePending = 1;
+}
+
+bool PrepareTerminalRestore(std::string_view bytes) {
+    if (bytes.size() > MaxRestoreBytes) return false;
+    RestoreBuffer& next = Restores[1 - CurrentRestore];
+    next.bytes[0] = CancelByte;
+    std::memcpy(next.bytes.data() + 1, bytes.data(), bytes.size());
+    next.length = bytes.size() + 1;
+    CurrentRestore = 1 - CurrentRestore;
+    return true;
+}
+
+void ForgetTerminalRestore() { RestorePending = 0; }
 
 }  // namespace host

@@ -1,0 +1,286 @@
+// korvandel and the signals that reach it, on a pseudo-terminal of the
+// test's own (pty_terminal.h): stopped and continued, ended from outside
+// while its output is blocked or its input floods, killed by a signal it
+// does not catch; and the size it takes when LINES and COLUMNS say another.
+// What the screen must show comes from the model run headless with the same keys.
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "host/sim_session.h"
+#include "pc/code_page_437.h"
+#include "pty_terminal.h"
+
+namespace {
+
+using pty_terminal::PtyOptions;
+using pty_terminal::PtyTerminal;
+using pty_terminal::Rows;
+
+#ifdef KORVANDEL_TERMINAL
+const std::string Korvandel = KORVANDEL_TERMINAL;
+#endif
+
+constexpr int Columns = 80;
+constexpr int Rows25 = 25;
+constexpr int EscStatus = 255;
+constexpr int SignalStatusBase = 128;
+constexpr std::string_view DownKey = "\x1b[B";
+constexpr std::string_view EscKey = "\x1b";
+constexpr std::string_view EndKey = "\x1b[F";
+constexpr std::string_view HomeKey = "\x1b[H";
+// What xterm's description sends to take the keypad out of application mode.
+constexpr std::string_view KeypadLocal = "\x1b[?1l\x1b>";
+
+// The model's screen after `keys`, as a UTF-8 terminal shows it.
+Rows SimScreen(const std::string& keys) {
+    host::SimSetup setup;
+    setup.keys = *host::ParseScript(keys);
+    const host::SimRun run = host::RunSimulation(setup);
+    const host::Frame& frame = run.frames.back();
+    Rows screen;
+    for (int row = 0; row < Rows25; ++row) {
+        std::string line;
+        for (int column = 0; column < Columns; ++column) {
+            const std::uint8_t character = frame[(row * Columns + column) * 2];
+            line += pty_terminal::Utf8(character == 0x00 || character == 0xFF ? U' ' : pc::CodePage437Glyphs[character]);
+        }
+        screen.push_back(pty_terminal::TrimRight(line));
+    }
+    while (!screen.empty() && screen.back().empty()) screen.pop_back();
+    return screen;
+}
+
+std::string Show(const Rows& screen) {
+    std::string text;
+    for (const std::string& row : screen) text += "|" + row + "\n";
+    return text;
+}
+
+bool Raw(const termios& modes) { return (modes.c_lflag & (ICANON | ECHO)) == 0; }
+
+// Output that keeps korvandel writing: the window runs to the end and back,
+// and every size change repaints the whole screen.
+void KeepDrawing(PtyTerminal& terminal, int step) {
+    terminal.TypeWhatFits(step % 2 == 0 ? EndKey : HomeKey);
+    terminal.Resize(Rows25 + step % 2, Columns + step % 2);
+}
+
+// Until korvandel has sat in write() for a while: the terminal's buffer is full.
+bool BlockOutput(PtyTerminal& terminal) {
+    constexpr int Attempts = 500;
+    constexpr int ChecksInWrite = 5;
+    terminal.SetReading(false);
+    int inWrite = 0;
+    for (int step = 0; step < Attempts && inWrite < ChecksInWrite; ++step) {
+        if (pty_terminal::BlockingSystemCall(terminal.Pid()) == SYS_write) {
+            ++inWrite;
+        } else {
+            inWrite = 0;
+            KeepDrawing(terminal, step);
+        }
+        std::this_thread::sleep_for(pty_terminal::PollInterval);
+    }
+    return inWrite == ChecksInWrite;
+}
+
+std::string SignalName(int number) { return sigabbrev_np(number); }
+
+// --- Stopped, then continued ---------------------------------------------
+
+class StoppedAndContinued : public ::testing::TestWithParam<int> {};
+
+// Whatever stopped it, korvandel takes the terminal again when continued:
+// the shell's cooked modes and its lines on the screen do not stay.
+TEST_P(StoppedAndContinued, TakesTheTerminalAgainAndRepaintsItWhole) {
+    PtyTerminal terminal(Korvandel, PtyOptions{});
+    ASSERT_GT(terminal.Pid(), 0);
+    const Rows first = SimScreen("");
+    ASSERT_TRUE(terminal.WaitForScreen(first)) << Show(terminal.Screen());
+    ASSERT_TRUE(Raw(terminal.Modes()));
+
+    ASSERT_EQ(kill(terminal.Pid(), GetParam()), 0);
+    ASSERT_TRUE(terminal.WaitUntilStopped());
+    // What a shell does meanwhile: its own modes, its prompt and a line typed.
+    terminal.SetModes(terminal.StartModes());
+    terminal.Display("\r\n$ shell line\r\n$ ");
+    ASSERT_TRUE(terminal.WaitFor([&] { return Show(terminal.Screen()).find("$ shell line") != std::string::npos; }));
+
+    ASSERT_EQ(kill(terminal.Pid(), SIGCONT), 0);
+    EXPECT_TRUE(terminal.WaitForScreen(first)) << Show(terminal.Screen());
+    EXPECT_TRUE(terminal.WaitFor([&] { return Raw(terminal.Modes()); }));
+    terminal.Type(DownKey);  // no Enter needed: the terminal is raw again
+    EXPECT_TRUE(terminal.WaitForScreen(SimScreen("Down"))) << Show(terminal.Screen());
+
+    terminal.Type(EscKey);
+    const auto status = terminal.WaitStatus();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == EscStatus) << *status;
+    EXPECT_TRUE(pty_terminal::SameModes(terminal.Modes(), terminal.StartModes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(BySignal, StoppedAndContinued, ::testing::Values(SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU),
+                         [](const auto& info) { return SignalName(info.param); });
+
+// --- Ended from outside while the terminal does not read ------------------
+
+class EndedWhileOutputIsBlocked : public ::testing::TestWithParam<int> {};
+
+// korvandel sits in write() on a terminal that stopped reading; the signal
+// still ends it, with its status, and the terminal's modes come back (the
+// restore bytes cannot get through a full buffer; they are not waited for).
+TEST_P(EndedWhileOutputIsBlocked, EndsWith128PlusTheSignalAndTheModesBack) {
+    PtyTerminal terminal(Korvandel, PtyOptions{});
+    ASSERT_GT(terminal.Pid(), 0);
+    ASSERT_TRUE(terminal.WaitForScreen(SimScreen(""))) << Show(terminal.Screen());
+    ASSERT_TRUE(BlockOutput(terminal));
+
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_EQ(kill(terminal.Pid(), GetParam()), 0);
+    const auto status = terminal.WaitStatus();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+    ASSERT_TRUE(status.has_value()) << "still running " << terminal.Pid();
+    RecordProperty("milliseconds_to_end", std::to_string(took.count()));
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == SignalStatusBase + GetParam()) << *status;
+    EXPECT_TRUE(pty_terminal::SameModes(terminal.Modes(), terminal.StartModes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(FromOutside, EndedWhileOutputIsBlocked, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
+                         [](const auto& info) { return SignalName(info.param); });
+
+// --- A flood of input -------------------------------------------------------
+
+// Keys as fast as the terminal takes them, from a thread of their own, until the test ends.
+class Flood {
+  public:
+    explicit Flood(PtyTerminal& terminal) : thread_([this, &terminal] {
+        const std::string keys(pty_terminal::ReadChunk, 'q');  // a key that does nothing
+        while (!stop_) {
+            terminal.TypeWhatFits(keys);
+            std::this_thread::yield();
+        }
+    }) {}
+    ~Flood() {
+        stop_ = true;
+        thread_.join();
+    }
+
+  private:
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;
+};
+
+// Input is read in bounded batches between refreshes: a size change during
+// a flood is followed, and a signal ends the run.
+TEST(KeyFlood, TheScreenFollowsASizeChangeAndASignalEndsTheRun) {
+    PtyTerminal terminal(Korvandel, PtyOptions{});
+    ASSERT_GT(terminal.Pid(), 0);
+    const Rows first = SimScreen("");
+    ASSERT_TRUE(terminal.WaitForScreen(first)) << Show(terminal.Screen());
+    Flood flood(terminal);
+
+    constexpr int LargeRows = 31, LargeColumns = 100;
+    terminal.Resize(LargeRows, LargeColumns);
+    const int top = (LargeRows - Rows25) / 2, left = (LargeColumns - Columns) / 2;
+    Rows centred(top);
+    for (const std::string& row : first) centred.push_back(row.empty() ? "" : std::string(left, ' ') + row);
+    EXPECT_TRUE(terminal.WaitForScreen(centred)) << Show(terminal.Screen());
+
+    ASSERT_EQ(kill(terminal.Pid(), SIGTERM), 0);
+    const auto status = terminal.WaitStatus();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == SignalStatusBase + SIGTERM) << *status;
+}
+
+// --- Fatal signals it does not catch ----------------------------------------
+
+class FatalSignals : public ::testing::TestWithParam<int> {};
+
+// The terminal is put back, then korvandel dies by the signal itself, so
+// that its status (and core dump) stay true.
+TEST_P(FatalSignals, PutTheTerminalBackAndDieByTheSameSignal) {
+    PtyTerminal terminal(Korvandel, PtyOptions{});
+    ASSERT_GT(terminal.Pid(), 0);
+    ASSERT_TRUE(terminal.WaitForScreen(SimScreen(""))) << Show(terminal.Screen());
+    ASSERT_TRUE(terminal.AlternateScreen());
+    const std::size_t before = terminal.Output().size();
+
+    ASSERT_EQ(kill(terminal.Pid(), GetParam()), 0);
+    const auto status = terminal.WaitStatus();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == GetParam()) << *status;
+    EXPECT_TRUE(pty_terminal::SameModes(terminal.Modes(), terminal.StartModes()));
+    EXPECT_TRUE(terminal.WaitFor([&] { return !terminal.AlternateScreen(); }));
+    EXPECT_TRUE(terminal.CursorVisible());
+    EXPECT_NE(terminal.Output().find(KeypadLocal, before), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(NotCaught, FatalSignals,
+                         ::testing::Values(SIGPIPE, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGUSR1, SIGUSR2, SIGALRM,
+                                           SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF),
+                         [](const auto& info) { return SignalName(info.param); });
+
+// --- LINES and COLUMNS ------------------------------------------------------
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr rlim_t LimitedAddressSpace = RLIM_INFINITY;  // the sanitizer reserves terabytes of shadow
+#else
+constexpr rlim_t LimitedAddressSpace = rlim_t{1} << 30;  // 1 GiB: curses at 6000x6000 needs 3
+#endif
+
+struct SizeCase {
+    const char* name;
+    bool sizeKnown;  // whether the terminal can be asked its size (80x25 here)
+    const char* lines;
+    const char* columns;
+    bool screenShown;  // the model's screen at the top left, as in an 80x25 terminal
+};
+
+void PrintTo(const SizeCase& sizeCase, std::ostream* out) { *out << sizeCase.name; }
+
+class TerminalSizes : public ::testing::TestWithParam<SizeCase> {};
+
+// The size comes from the terminal when it can be asked, whatever LINES and
+// COLUMNS say; from them when it cannot; never beyond what curses is told
+// at most, so that memory stays bounded.
+TEST_P(TerminalSizes, ComeFromTheTerminalWhenItCanBeAsked) {
+    const SizeCase& size = GetParam();
+    PtyOptions options;
+    options.sizeKnown = size.sizeKnown;
+    options.environment = {std::string("LINES=") + size.lines, std::string("COLUMNS=") + size.columns};
+    options.addressSpace = LimitedAddressSpace;
+    PtyTerminal terminal(Korvandel, options);
+    ASSERT_GT(terminal.Pid(), 0);
+    if (size.screenShown) {
+        EXPECT_TRUE(terminal.WaitForScreen(SimScreen(""))) << Show(terminal.Screen());
+    } else {  // drawn out of sight: until korvandel waits for a key
+        EXPECT_TRUE(terminal.WaitFor([&] {
+            const long call = pty_terminal::BlockingSystemCall(terminal.Pid());
+            return terminal.AlternateScreen() && (call == SYS_poll || call == SYS_ppoll);
+        }));
+    }
+    terminal.Type(DownKey);
+    terminal.Type(EscKey);
+    const auto status = terminal.WaitStatus();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == EscStatus) << *status << "\n" << terminal.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LinesAndColumns, TerminalSizes,
+    ::testing::Values(SizeCase{"SmallerThanTheTerminal", true, "5", "10", true},
+                      SizeCase{"Huge", true, "100000", "100000", true},
+                      SizeCase{"SixThousand", true, "6000", "6000", true},
+                      SizeCase{"NotNumbers", true, "many", "-3", true},
+                      SizeCase{"NamedWhenTheTerminalCannotTell", false, "25", "80", true},
+                      SizeCase{"HugeWhenTheTerminalCannotTell", false, "100000", "100000", false},
+                      SizeCase{"SixThousandWhenTheTerminalCannotTell", false, "6000", "6000", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
