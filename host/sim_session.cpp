@@ -92,7 +92,8 @@ void OnKeyRead() {
         run.paletteDefaultAtFirstKey = pc::ClassifyDac() == pc::DacLook::Default;
         run.cursorOffAtFirstKey = (pc::Pc.bios.cursorStart & pc::CursorOffBit) != 0;
     }
-    if (run.pages.empty() && viewer::Program.pageBuffer != nullptr) run.pages.assign(viewer::Program.pageBuffer, viewer::Program.pageBuffer + viewer::PageBufferBytes);
+    const std::uint8_t* pages = viewer::Program.pageBuffer;
+    if (run.pages.empty() && pages != nullptr) run.pages.assign(pages, pages + viewer::PageBufferBytes);
     run.cursorCalls.push_back(pc::Pc.bios.cursorPositionCalls);
     run.keyboardChecks.push_back(static_cast<std::uint16_t>(Active.statusChecks - Active.checksAtLastRead));
     Active.checksAtLastRead = Active.statusChecks;

@@ -20,11 +20,11 @@ struct KeySequence {
 // Sequences taught to curses on top of the terminal's description, so that
 // a terminal whose description lacks one still reaches the program.
 inline constexpr KeySequence KeySequences[] = {
-    {"\x1b[A", pc::ScanUp},        {"\x1bOA", pc::ScanUp},        {"\x1b[B", pc::ScanDown},      {"\x1bOB", pc::ScanDown},
-    {"\x1b[C", pc::ScanRight},     {"\x1bOC", pc::ScanRight},     {"\x1b[D", pc::ScanLeft},      {"\x1bOD", pc::ScanLeft},
-    {"\x1b[H", pc::ScanHome},      {"\x1bOH", pc::ScanHome},      {"\x1b[1~", pc::ScanHome},     {"\x1b[7~", pc::ScanHome},
-    {"\x1b[F", pc::ScanEnd},       {"\x1bOF", pc::ScanEnd},       {"\x1b[4~", pc::ScanEnd},      {"\x1b[8~", pc::ScanEnd},
-    {"\x1b[5~", pc::ScanPageUp},   {"\x1b[6~", pc::ScanPageDown},
+    {"\x1b[A", pc::ScanUp},      {"\x1bOA", pc::ScanUp},      {"\x1b[B", pc::ScanDown},  {"\x1bOB", pc::ScanDown},
+    {"\x1b[C", pc::ScanRight},   {"\x1bOC", pc::ScanRight},   {"\x1b[D", pc::ScanLeft},  {"\x1bOD", pc::ScanLeft},
+    {"\x1b[H", pc::ScanHome},    {"\x1bOH", pc::ScanHome},    {"\x1b[1~", pc::ScanHome}, {"\x1b[7~", pc::ScanHome},
+    {"\x1b[F", pc::ScanEnd},     {"\x1bOF", pc::ScanEnd},     {"\x1b[4~", pc::ScanEnd},  {"\x1b[8~", pc::ScanEnd},
+    {"\x1b[5~", pc::ScanPageUp}, {"\x1b[6~", pc::ScanPageDown},
 };
 
 inline constexpr std::uint8_t AsciiDelete = 0x7F;

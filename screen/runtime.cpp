@@ -62,7 +62,8 @@ std::uint8_t* AllocBlock(std::uint32_t size, std::source_location where) {
         if (Program.blocks[slot].offset - start >= size) break;
         start = Program.blocks[slot].offset + Program.blocks[slot].size;
     }
-    if (Program.blockCount == MaxHeapBlocks || size == 0 || pc::Pc.dos.heap.size() < start + size) RunError(HeapOverflow, where);
+    if (Program.blockCount == MaxHeapBlocks || size == 0 || pc::Pc.dos.heap.size() < start + size)
+        RunError(HeapOverflow, where);
     for (int i = Program.blockCount; i > slot; --i) Program.blocks[i] = Program.blocks[i - 1];
     Program.blocks[slot] = {start, size};
     ++Program.blockCount;
@@ -71,7 +72,8 @@ std::uint8_t* AllocBlock(std::uint32_t size, std::source_location where) {
 
 void FreeBlock(std::uint8_t* block, std::uint32_t size, std::source_location where) {
     for (int slot = 0; slot < Program.blockCount; ++slot) {
-        if (pc::Pc.dos.heap.data() + Program.blocks[slot].offset != block || Program.blocks[slot].size != size) continue;
+        const HeapBlock& given = Program.blocks[slot];
+        if (pc::Pc.dos.heap.data() + given.offset != block || given.size != size) continue;
         for (int i = slot; i + 1 < Program.blockCount; ++i) Program.blocks[i] = Program.blocks[i + 1];
         --Program.blockCount;
         return;

@@ -83,8 +83,9 @@ std::uint8_t CursorColumn() { return static_cast<std::uint8_t>(pc::Int10GetCurso
 std::uint8_t CursorRow() { return static_cast<std::uint8_t>(pc::Int10GetCursor().row - Program.window.top + 1); }
 
 void ClearWindow() {
-    pc::Int10ScrollUp(0, Program.currentAttribute, Program.window.top, Program.window.left, Program.window.bottom, Program.window.right);
-    pc::Int10SetCursorPosition(Program.window.left, Program.window.top);
+    const Window& window = Program.window;
+    pc::Int10ScrollUp(0, Program.currentAttribute, window.top, window.left, window.bottom, window.right);
+    pc::Int10SetCursorPosition(window.left, window.top);
 }
 
 void SetForeground(std::uint8_t colour) {
@@ -93,8 +94,8 @@ void SetForeground(std::uint8_t colour) {
 }
 
 void SetBackground(std::uint8_t colour) {
-    Program.currentAttribute = static_cast<std::uint8_t>((Program.currentAttribute & (pc::BlinkBit | pc::ForegroundBits)) |
-                                                 ((colour & pc::ColourBits) << pc::BackgroundShift));
+    const std::uint8_t kept = Program.currentAttribute & (pc::BlinkBit | pc::ForegroundBits);
+    Program.currentAttribute = static_cast<std::uint8_t>(kept | (colour & pc::ColourBits) << pc::BackgroundShift);
 }
 
 std::uint8_t WaitKey() {

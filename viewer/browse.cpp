@@ -48,7 +48,8 @@ void ScrollToHome(std::uint8_t& ScrollTop) {
 void PageDown(std::uint8_t& ScrollTop) {
     if (!(ScrollTop + WindowRows < ContentRows)) return;
     const std::int16_t target = static_cast<std::int16_t>(ScrollTop + WindowRows);
-    while (ScrollTop < target && ScrollTop + WindowBottomOffset < ContentRows - 1 && !screen::KeyWaiting()) Redraw(++ScrollTop);
+    while (ScrollTop < target && ScrollTop + WindowBottomOffset < ContentRows - 1 && !screen::KeyWaiting())
+        Redraw(++ScrollTop);
     if (ScrollTop + WindowRows == ContentRows - 1) ++ScrollTop;
     Redraw(ScrollTop);
 }
@@ -83,7 +84,8 @@ constexpr KeyAction KeyTable[] = {
 };
 
 void LeaveViewer() {
-    screen::WriteString(screen::Program.consoleOut, std::string_view(reinterpret_cast<const char*>(ResetRendition), sizeof ResetRendition));
+    const std::string_view reset(reinterpret_cast<const char*>(ResetRendition), sizeof ResetRendition);
+    screen::WriteString(screen::Program.consoleOut, reset);
     screen::EndWrite(screen::Program.consoleOut);
     screen::CheckIO();
     screen::CloseChannel(screen::Program.consoleOut);

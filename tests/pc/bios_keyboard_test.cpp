@@ -24,7 +24,8 @@ protected:
 TEST_F(BiosKeyboardTest, HoldsFifteenKeystrokesAndDropsTheSixteenth) {
     for (std::uint16_t key = 1; key <= 16; ++key) TypeKeystroke(Keystroke(0x10, static_cast<std::uint8_t>(key)));
     EXPECT_EQ(QueuedKeystrokes(), 15);
-    for (std::uint16_t key = 1; key <= 15; ++key) EXPECT_EQ(TakeKeystroke(), Keystroke(0x10, static_cast<std::uint8_t>(key)));
+    for (std::uint16_t key = 1; key <= 15; ++key)
+        EXPECT_EQ(TakeKeystroke(), Keystroke(0x10, static_cast<std::uint8_t>(key)));
     EXPECT_EQ(TakeKeystroke(), std::nullopt);  // the 16th never went in
 }
 
@@ -34,7 +35,8 @@ TEST_F(BiosKeyboardTest, TheRingWrapsAndStaysFullAtFifteen) {
     for (int i = 0; i < 10; ++i) TakeKeystroke();
     for (std::uint16_t key = 1; key <= 17; ++key) TypeKeystroke(Keystroke(0x10, static_cast<std::uint8_t>(key)));
     EXPECT_EQ(QueuedKeystrokes(), 15);
-    for (std::uint16_t key = 1; key <= 15; ++key) EXPECT_EQ(TakeKeystroke(), Keystroke(0x10, static_cast<std::uint8_t>(key)));
+    for (std::uint16_t key = 1; key <= 15; ++key)
+        EXPECT_EQ(TakeKeystroke(), Keystroke(0x10, static_cast<std::uint8_t>(key)));
     EXPECT_EQ(QueuedKeystrokes(), 0);
     // Room again once a key is taken.
     TypeKeystroke(Keystroke(0x30, 'b'));
