@@ -499,9 +499,9 @@ std::string PaintBytes(const PaintedScreen& wanted, bool placeCursor, int cursor
     return out;
 }
 
-std::string ResetPenBytes() {
+std::string ResetPenBytes(int terminalRows) {
     std::string out;
-    if (Painter.regionTop >= 0) out = Format(Painter.strings.scrollRegion, 0, Painter.terminalRows - 1);
+    if (Painter.regionTop >= 0) out = Format(Painter.strings.scrollRegion, 0, terminalRows - 1);
     Painter.regionTop = Painter.regionBottom = -1;
     if (!(Painter.pen == Pen{}) && Painter.strings.normal != nullptr) out += Padded(Painter.strings.normal);
     Painter.pen = Pen{};

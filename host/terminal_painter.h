@@ -49,10 +49,10 @@ void ForgetPainted(int top, int left, int terminalRows, int terminalColumns, con
 // painter takes them as sent.
 std::string PaintBytes(const PaintedScreen& wanted, bool placeCursor, int cursorRow, int cursorColumn);
 
-// The normal pen and the whole terminal as the scrolling region again,
-// before curses writes (it takes both for so) and before the terminal is
-// given back.
-std::string ResetPenBytes();
+// The normal pen and the whole terminal (`terminalRows` as it is now, after
+// a resize too) as the scrolling region again, before curses writes (it
+// takes both for so) and before the terminal is given back.
+std::string ResetPenBytes(int terminalRows);
 
 // Writes all of `bytes` to the terminal (standard output) in one call where
 // the terminal takes them; waits while its output is blocked.

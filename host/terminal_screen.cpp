@@ -224,7 +224,7 @@ PaintedScreen WantedCells() {
 // Curses clears the terminal in the colour around the screen; the painter
 // then knows every cell.
 void ClearForPainting() {
-    SendToTerminal(ResetPenBytes());
+    SendToTerminal(ResetPenBytes(LINES));
     clearok(curscr, TRUE);
     werase(stdscr);
     wnoutrefresh(stdscr);
@@ -330,7 +330,7 @@ void Layout() {
     Terminal.shownValid = false;
     werase(stdscr);
     if (!Terminal.fits) {
-        SendToTerminal(ResetPenBytes());
+        SendToTerminal(ResetPenBytes(LINES));
         ShowNotice();
         wnoutrefresh(stdscr);
         doupdate();
@@ -405,7 +405,7 @@ bool StartTerminalScreen(std::string& error) {
 
 void StopTerminalScreen() {
     if (Terminal.screen == nullptr) return;
-    SendToTerminal(ResetPenBytes());
+    SendToTerminal(ResetPenBytes(LINES));
     endwin();
     host::ForgetTerminalRestore();
     delscreen(Terminal.screen);

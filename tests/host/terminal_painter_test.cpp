@@ -188,7 +188,7 @@ TEST_F(PainterReplay, GivingTheTerminalBackLeavesTheWholeScreenScrolling) {
     const auto document = MakeDocument();
     Show(ScreenAt(document, 40), "first");
     Show(ScreenAt(document, 41), "one row down");
-    replay.Feed(host::ResetPenBytes());
+    replay.Feed(host::ResetPenBytes(Rows));
     // A line feed on the last row scrolls the whole screen only if the
     // region is the whole screen again: row 1 then shows what row 2 did.
     PaintedScreen expected = ScreenAt(document, 41);
