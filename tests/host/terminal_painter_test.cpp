@@ -80,13 +80,26 @@ private:
     VTermScreen* screen_;
 };
 
-// Loads a terminal description for the painter, as curses does for korvandel.
-void LoadDescription(const char* type) {
-    const int null = open("/dev/null", O_WRONLY);
-    int error = 0;
-    ASSERT_EQ(setupterm(type, null, &error), OK) << type;
-    close(null);
-}
+// A terminal description loaded for the painter, as curses does for
+// korvandel, and freed again.
+class Description {
+public:
+    explicit Description(const char* type) {
+        const int null = open("/dev/null", O_WRONLY);
+        int error = 0;
+        loaded_ = setupterm(type, null, &error) == OK;
+        close(null);
+    }
+    ~Description() {
+        if (loaded_) del_curterm(cur_term);
+    }
+    Description(const Description&) = delete;
+    Description& operator=(const Description&) = delete;
+    bool Loaded() const { return loaded_; }
+
+private:
+    bool loaded_ = false;
+};
 
 PaintedCell Cell(std::uint32_t glyph, int foreground, int background, attr_t attributes = 0) {
     return {glyph, attributes, foreground, background};
@@ -145,7 +158,7 @@ PaintedScreen ScreenAt(const std::vector<std::array<PaintedCell, Columns>>& docu
 class PainterReplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        LoadDescription("xterm-256color");
+        ASSERT_TRUE(description.Loaded());
         host::StartPainter(true, true);
         // What curses's clear leaves: the terminal blank in the colour around the screen.
         replay.Feed("\x1b[48;5;16m\x1b[2J\x1b[m");
@@ -156,6 +169,7 @@ protected:
         replay.Feed(last);
         EXPECT_EQ(replay.Differences(wanted), "") << step;
     }
+    Description description{"xterm-256color"};
     Replay replay;
     std::string last;
 };
@@ -201,7 +215,8 @@ TEST_F(PainterReplay, GivingTheTerminalBackLeavesTheWholeScreenScrolling) {
 // A description with padding ($<5>) and no colours: the padding is done,
 // never sent as text, and the glyphs still land.
 TEST(PainterPadding, PaddedStringsAreSentAsTheTerminalTakesThem) {
-    LoadDescription("vt100");
+    const Description description("vt100");
+    ASSERT_TRUE(description.Loaded());
     host::StartPainter(false, false);
     host::ForgetPainted(0, 0, Rows, Columns, Cell(' ', -1, -1));
     Replay replay;
