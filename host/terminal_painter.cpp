@@ -47,6 +47,7 @@ struct Strings {
     const char* foreground = nullptr;      // setaf
     const char* background = nullptr;      // setab
     const char* clearToEnd = nullptr;      // el
+    const char* clearScreen = nullptr;     // clear
     const char* repeat = nullptr;          // rep: a glyph and then how many more
     bool backgroundErase = false;          // bce: scrolled-in rows take the pen's background
     bool wrapsAtLastColumn = false;        // am without xenl: the last cell of the last row scrolls
@@ -453,6 +454,7 @@ void StartPainter(bool colours, bool unicode) {
     s.foreground = String("setaf");
     s.background = String("setab");
     s.clearToEnd = String("el");
+    s.clearScreen = String("clear");
     s.repeat = String("rep");
     s.backgroundErase = Flag("bce");
     s.wrapsAtLastColumn = Flag("am") && !Flag("xenl");
@@ -496,6 +498,17 @@ std::string PaintBytes(const PaintedScreen& wanted, bool placeCursor, int cursor
         PaintRow(out, wanted, next);
     }
     if (placeCursor) MoveTo(out, cursorRow, cursorColumn);
+    return out;
+}
+
+std::string ClearScreenBytes() {
+    const Strings& s = Painter.strings;
+    const bool coloured = Painter.colours && Painter.blank.background >= 0;
+    if (s.clearScreen == nullptr || (coloured && !s.backgroundErase)) return {};
+    std::string out;
+    if (coloured) SetPen(out, Pen{0, -1, Painter.blank.background});
+    out += Padded(s.clearScreen);
+    Painter.cursorKnown = false;
     return out;
 }
 

@@ -44,6 +44,10 @@ void StartPainter(bool colours, bool unicode);
 // terminal `terminalRows` by `terminalColumns`.
 void ForgetPainted(int top, int left, int terminalRows, int terminalColumns, const PaintedCell& blank);
 
+// The bytes that clear the terminal to the blank ForgetPainted was given,
+// or none where the terminal cannot erase in that colour (then curses clears).
+std::string ClearScreenBytes();
+
 // The bytes that turn what the terminal shows into `wanted`, with the cursor
 // left at `cursorRow`, `cursorColumn` of the screen when `placeCursor`. The
 // painter takes them as sent.

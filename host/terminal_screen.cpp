@@ -221,21 +221,27 @@ PaintedScreen WantedCells() {
     return wanted;
 }
 
-// Curses clears the terminal in the colour around the screen; the painter
-// then knows every cell.
-void ClearForPainting() {
-    SendToTerminal(ResetPenBytes(LINES));
-    clearok(curscr, TRUE);
-    werase(stdscr);
-    wnoutrefresh(stdscr);
-    doupdate();
+// The terminal cleared in the colour around the screen, after which the
+// painter knows every cell: by the painter, in the frame's own write, where
+// the terminal erases in the pen's colour; by curses where it does not.
+std::string ClearForPainting() {
     PaintedCell blank;
     if (Terminal.depth != ColourDepth::Monochrome) {
         blank.foreground = MapColour(SurroundColour, Terminal.depth, true, Terminal.directPaletteNumbers).number;
         blank.background = MapColour(SurroundColour, Terminal.depth, false, Terminal.directPaletteNumbers).number;
     }
+    std::string bytes = ResetPenBytes(LINES);
     ForgetPainted(Terminal.top, Terminal.left, LINES, COLS, blank);
     Terminal.shownValid = true;
+    // Curses clears the whole screen the next time it draws (the notice).
+    clearok(curscr, TRUE);
+    werase(stdscr);
+    if (const std::string clear = ClearScreenBytes(); !clear.empty()) return bytes + clear;
+    SendToTerminal(bytes);
+    wnoutrefresh(stdscr);
+    doupdate();
+    ForgetPainted(Terminal.top, Terminal.left, LINES, COLS, blank);
+    return {};
 }
 
 void SetCursorVisibility(int visibility) {
@@ -415,13 +421,14 @@ void StopTerminalScreen() {
 void ShowMachineScreen() {
     if (Terminal.screen == nullptr || !Terminal.fits) return;
     UpdateColours();
+    std::string clear;
     if (!Terminal.shownValid) {
         SendWidthProbe();
-        ClearForPainting();
+        clear = ClearForPainting();
     }
     const PaintedScreen wanted = WantedCells();
     const CursorPlace cursor = UpdateCursor();
-    SendToTerminal(PaintBytes(wanted, cursor.shown, cursor.row, cursor.column));
+    SendToTerminal(clear + PaintBytes(wanted, cursor.shown, cursor.row, cursor.column));
 }
 
 bool FollowCursorReport(int row, int column) {
@@ -450,9 +457,11 @@ void FollowTerminalSize() {
 void RetakeTerminal() {
     if (Terminal.screen == nullptr) return;
     // Whoever had the terminal meanwhile may have set its modes, its keypad
-    // and its screen: leaving the screen and resuming it at the next refresh
-    // sets all of curses's again; the size may have changed too.
+    // and its screen: leaving the screen and resuming it (curses's refresh)
+    // sets all of curses's again; the size may have changed too. (The
+    // painter clears the screen itself, so the refresh is asked for here.)
     endwin();
+    doupdate();
     FollowTerminalSize();
 }
 

@@ -160,9 +160,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(description.Loaded());
         host::StartPainter(true, true);
-        // What curses's clear leaves: the terminal blank in the colour around the screen.
-        replay.Feed("\x1b[48;5;16m\x1b[2J\x1b[m");
+        // The terminal cleared in the colour around the screen.
         host::ForgetPainted(0, 0, Rows, Columns, Cell(' ', Black, Black));
+        replay.Feed("\x1b[48;5;231m");  // a pen in another colour, which the clear must not take
+        replay.Feed(host::ClearScreenBytes());
     }
     void Show(const PaintedScreen& wanted, const std::string& step) {
         last = host::PaintBytes(wanted, false, 0, 0);
