@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -40,6 +41,7 @@ class Pane {
     explicit Pane(const std::string& arguments) {
         static int panes = 0;
         socket_ = "korvandel-pacing-" + std::to_string(getpid()) + "-" + std::to_string(++panes);
+        reaper_.emplace(socket_);  // even when the test binary dies
         Tmux("new-session -d -x 80 -y 25 'exec env TERM=tmux-256color LC_ALL=C.UTF-8 " +
              std::string(KORVANDEL_TERMINAL) + " " + arguments + "'");
     }
@@ -104,6 +106,7 @@ class Pane {
         return Shell("LC_ALL=C.UTF-8 tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null", output);
     }
     std::string socket_;
+    std::optional<TmuxServerReaper> reaper_;
 };
 
 // The bar's values while End runs, until it reaches the bottom.

@@ -4,6 +4,8 @@
 // korvandel-sim run with the same keys: its last frame, decoded through the
 // code page 437 pictures.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -182,10 +185,12 @@ class Pane {
                << "echo shell-after\n"
                << (options.lingers ? "exec sleep 600\n" : "");
         script.close();
+        reaper_.emplace(socket_);
         Tmux("new-session -d -x " + std::to_string(options.columns) + " -y " + std::to_string(options.rows) +
              " " + Quote("/bin/sh " + Quote((scratch_.path / "pane.sh").string())));
     }
     ~Pane() { Tmux("kill-server"); }
+    std::string Socket() const { return socket_; }
 
     int Tmux(const std::string& arguments, std::string* output = nullptr) const {
         return Shell("LC_ALL=" + Utf8Locale + " tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null",
@@ -252,6 +257,7 @@ class Pane {
     PaneOptions options_;
     ScratchDirectory scratch_;
     std::string socket_;
+    std::optional<TmuxServerReaper> reaper_;
 };
 
 // The shell's screen is back and the terminal's modes are those it had.
@@ -264,6 +270,57 @@ void ExpectTerminalGivenBack(const Pane& pane) {
     EXPECT_EQ(pane.Format("#{cursor_flag}"), "1");
     EXPECT_EQ(pane.Format("#{keypad_cursor_flag}"), "0");
     EXPECT_EQ(pane.Format("#{keypad_flag}"), "0");
+}
+
+// A process that is gone, or a zombie waiting for its parent to reap it.
+bool ProcessGone(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text{std::istreambuf_iterator<char>(stat), {}};
+    const auto close = text.rfind(')');
+    return close == std::string::npos || (close + 2 < text.size() && text[close + 2] == 'Z');
+}
+
+// A test binary that dies (an abort, a sanitizer's report) runs no
+// destructor: the tmux server it started, and korvandel in it, end all the same.
+TEST(TerminalFixture, ATestThatAbortsLeavesNoServerOrKorvandelRunning) {
+    int report[2];
+    ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);  // the programs the child starts must not hold it
+    const pid_t test = fork();
+    if (test == 0) {
+        close(report[0]);
+        const rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        Pane pane(PaneOptions{});
+        pane.WaitForScreen(SimScreen(""));
+        const std::string line = pane.Socket() + " " + std::to_string(pane.KorvandelPid()) + " " +
+                                 pane.Directory().string() + "\n";
+        [[maybe_unused]] const ssize_t written = write(report[1], line.data(), line.size());
+        std::abort();
+    }
+    close(report[1]);
+    std::string line;
+    char buffer[512];
+    for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) > 0;) line.append(buffer, static_cast<std::size_t>(got));
+    close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(test, &status, 0), test);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+    std::istringstream fields(line);
+    std::string socket, directory;
+    pid_t korvandel = 0;
+    fields >> socket >> korvandel >> directory;
+    ASSERT_FALSE(socket.empty()) << line;
+    ASSERT_GT(korvandel, 0) << line;
+    std::error_code ignored;
+    fs::remove_all(directory, ignored);  // the aborted test's scratch files
+
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    const auto serverGone = [&] { return Shell("tmux -L " + socket + " has-session 2>/dev/null") != 0; };
+    while ((!serverGone() || !ProcessGone(korvandel)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(PollInterval);
+    EXPECT_TRUE(serverGone()) << socket;
+    EXPECT_TRUE(ProcessGone(korvandel)) << korvandel;
+    if (!serverGone()) Shell("tmux -L " + socket + " kill-server 2>/dev/null");
 }
 
 TEST(TerminalScreen, FirstScreenIsTheModelsScreen) {
