@@ -523,6 +523,7 @@ TEST(TerminalSize, SmallTerminalShowsANoticeUntilTheScreenFits) {
     constexpr int LargeColumns = 100, LargeRows = 31;
     pane.Tmux("resize-window -x " + std::to_string(LargeColumns) + " -y " + std::to_string(LargeRows));
     const Screen expected = SimScreen("Down");
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(Rows)) << "korvandel-sim gave no frame";
     const int top = (LargeRows - Rows) / 2, left = (LargeColumns - Columns) / 2;
     EXPECT_TRUE(pane.WaitFor([&](const Screen& screen) {
         if (screen.size() < static_cast<std::size_t>(top + Rows)) return false;
@@ -767,6 +768,7 @@ TEST_P(TerminalColours, EveryCellShowsItsAttributesColours) {
     ASSERT_TRUE(pane.WaitForScreen(SimScreen("")));
 
     const std::vector<std::uint8_t> frame = SimFrame("");
+    ASSERT_EQ(frame.size(), static_cast<std::size_t>(FrameBytes)) << "korvandel-sim gave no frame";
     LoadDefaultPalette(TextMode);  // what the program's text mode set loads
     const auto rows = ParseCells(pane.CaptureWithAttributes());
     ASSERT_GE(rows.size(), static_cast<std::size_t>(Rows));
