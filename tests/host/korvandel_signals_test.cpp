@@ -259,10 +259,12 @@ TEST_P(TerminalSizes, ComeFromTheTerminalWhenItCanBeAsked) {
     ASSERT_GT(terminal.Pid(), 0);
     if (size.screenShown) {
         EXPECT_TRUE(terminal.WaitForScreen(SimScreen(""))) << Show(terminal.Screen());
-    } else {  // drawn out of sight: until korvandel waits for a key
+    } else {  // drawn out of sight: until korvandel waits for a key (poll; its pacing waits in ppoll)
+        int waiting = 0;
+        constexpr int Samples = 5;
         EXPECT_TRUE(terminal.WaitFor([&] {
-            const long call = pty_terminal::BlockingSystemCall(terminal.Pid());
-            return terminal.AlternateScreen() && (call == SYS_poll || call == SYS_ppoll);
+            waiting = pty_terminal::BlockingSystemCall(terminal.Pid()) == SYS_poll ? waiting + 1 : 0;
+            return terminal.AlternateScreen() && waiting >= Samples;
         }));
     }
     terminal.Type(DownKey);
