@@ -47,9 +47,14 @@ void Int10SetMode(std::uint8_t mode) {
     const std::uint16_t segment = ScreenSegment();
     // The loops below charge their bytes at once: the same cost, byte for byte.
     ChargeVideoWritten(ModeClearBytes);
+    // Either text window (B000h, B800h) holds the whole clear, so it runs
+    // over the bytes themselves, not an address at a time: that way it was an
+    // eighth of the instructions before the first screen.
+    static_assert(ModeClearBytes <= VideoWindowBytes);
+    std::uint8_t* const cells = &VideoByte(segment, 0);
     for (std::uint32_t offset = 0; offset < ModeClearBytes; offset += 2) {
-        VideoByte(segment, static_cast<std::uint16_t>(offset)) = BlankCharacter;
-        VideoByte(segment, static_cast<std::uint16_t>(offset + 1)) = DefaultAttribute;
+        cells[offset] = BlankCharacter;
+        cells[offset + 1] = DefaultAttribute;
     }
     Pc.bios.cursorColumn = 0;
     Pc.bios.cursorRow = 0;
