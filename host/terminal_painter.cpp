@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <map>
 #include <optional>
+#include <tuple>
 
 namespace host {
 
@@ -78,6 +81,13 @@ struct PainterState {
 
 PainterState Painter;
 
+// A capability with its parameters, as made once: the cursor places and
+// colours of a frame come back again and again, and each tiparm and tputs
+// costs a couple of thousand instructions (a fifth of the first screen's
+// work went there). Kept per terminal description: StartPainter starts anew.
+using FormatKey = std::tuple<const char*, int, int>;
+std::map<FormatKey, std::string> Formatted;
+
 const char* String(const char* name) {
     char* value = tigetstr(name);
     return value == nullptr || value == reinterpret_cast<char*>(-1) || *value == 0 ? nullptr : value;
@@ -101,8 +111,21 @@ std::string Padded(const char* capability) {
     return out;
 }
 
-std::string Format(const char* capability, int first) { return Padded(tiparm(capability, first)); }
-std::string Format(const char* capability, int first, int second) { return Padded(tiparm(capability, first, second)); }
+// A capability that keeps terminfo variables between uses (%P) may come out
+// differently each time, so it is made afresh.
+std::string Format(const char* capability, int first) {
+    if (std::strstr(capability, "%P") != nullptr) return Padded(tiparm(capability, first));
+    const auto [entry, added] = Formatted.try_emplace(FormatKey{capability, first, 0});
+    if (added) entry->second = Padded(tiparm(capability, first));
+    return entry->second;
+}
+
+std::string Format(const char* capability, int first, int second) {
+    if (std::strstr(capability, "%P") != nullptr) return Padded(tiparm(capability, first, second));
+    const auto [entry, added] = Formatted.try_emplace(FormatKey{capability, first, second});
+    if (added) entry->second = Padded(tiparm(capability, first, second));
+    return entry->second;
+}
 
 bool IsBlank(const PaintedCell& cell) {
     return cell.glyph == ' ' && (cell.attributes & (BlankAttributes | A_ALTCHARSET)) == 0;
@@ -432,6 +455,7 @@ void PaintRow(std::string& out, const PaintedScreen& wanted, int row) {
 
 void StartPainter(bool colours, bool unicode) {
     Painter = PainterState{};
+    Formatted.clear();
     Strings& s = Painter.strings;
     s.cursorAddress = String("cup");
     s.columnAddress = String("hpa");
