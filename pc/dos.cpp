@@ -1,5 +1,7 @@
 #include "pc/dos.h"
 
+#include <algorithm>
+
 #include "pc/bios_keyboard.h"
 #include "pc/machine.h"
 #include "pc/machine_clock.h"
@@ -68,9 +70,21 @@ void Int21Terminate(std::uint8_t status) {
 bool LoadProgram(std::uint32_t stack, std::uint32_t minHeap, std::uint32_t maxHeap) {
     if (Pc.dos.freeMemory < stack + minHeap) return false;
     const std::uint32_t heap = Pc.dos.freeMemory - stack < maxHeap ? Pc.dos.freeMemory - stack : maxHeap;
-    Pc.dos.heap.assign(heap, UninitialisedMemory);
+    // Storage left unset (no page of it touched) until HeapBytes hands it out.
+    Pc.dos.heap.reset(new std::uint8_t[heap]);
+    Pc.dos.heapBytes = heap;
+    Pc.dos.heapFilled = 0;
     Pc.dos.running = true;
     return true;
+}
+
+std::uint8_t* HeapBytes(std::uint32_t offset, std::uint32_t size) {
+    const std::uint32_t end = offset + size;
+    if (end > Pc.dos.heapFilled) {
+        std::fill(Pc.dos.heap.get() + Pc.dos.heapFilled, Pc.dos.heap.get() + end, UninitialisedMemory);
+        Pc.dos.heapFilled = end;
+    }
+    return Pc.dos.heap.get() + offset;
 }
 
 ExecResult Int21Exec(const ProgramImage& program) {

@@ -34,6 +34,11 @@ std::uint16_t Int21DeviceInfo(std::uint16_t handle);
 // `maxHeap`, from the free memory. False: the program is not started.
 bool LoadProgram(std::uint32_t stack, std::uint32_t minHeap, std::uint32_t maxHeap);
 
+// The heap's `size` bytes from `offset` (inside the heap), for the program to
+// use: bytes never handed out before hold what memory a program has not
+// written holds; bytes handed out before keep what was written to them.
+std::uint8_t* HeapBytes(std::uint32_t offset, std::uint32_t size);
+
 // The vectors DOS sets at boot (Ctrl-Break and Ctrl-C handlers of its own).
 void InstallDosVectors();
 

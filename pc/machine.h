@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,12 @@ struct DosState {
     std::uint32_t failWriteAt = 0;                  // that write call on handle 1 fails (0: never)
     std::uint16_t failWriteError = 0;
     std::uint32_t freeMemory = 0;  // conventional memory free for the program at load
-    std::vector<std::uint8_t> heap;  // the heap granted at load
+    // The heap granted at load. Its bytes take what a program finds in memory
+    // it has not written as they are first handed out (HeapBytes), not all at
+    // load: filling 640 KB at each start touched every page of it.
+    std::unique_ptr<std::uint8_t[]> heap;
+    std::uint32_t heapBytes = 0;
+    std::uint32_t heapFilled = 0;  // bytes from the start that have been filled
     bool running = false;
 };
 

@@ -62,18 +62,18 @@ std::uint8_t* AllocBlock(std::uint32_t size, std::source_location where) {
         if (Program.blocks[slot].offset - start >= size) break;
         start = Program.blocks[slot].offset + Program.blocks[slot].size;
     }
-    if (Program.blockCount == MaxHeapBlocks || size == 0 || pc::Pc.dos.heap.size() < start + size)
+    if (Program.blockCount == MaxHeapBlocks || size == 0 || pc::Pc.dos.heapBytes < start + size)
         RunError(HeapOverflow, where);
     for (int i = Program.blockCount; i > slot; --i) Program.blocks[i] = Program.blocks[i - 1];
     Program.blocks[slot] = {start, size};
     ++Program.blockCount;
-    return pc::Pc.dos.heap.data() + start;
+    return pc::HeapBytes(start, size);
 }
 
 void FreeBlock(std::uint8_t* block, std::uint32_t size, std::source_location where) {
     for (int slot = 0; slot < Program.blockCount; ++slot) {
         const HeapBlock& given = Program.blocks[slot];
-        if (pc::Pc.dos.heap.data() + given.offset != block || given.size != size) continue;
+        if (pc::Pc.dos.heap.get() + given.offset != block || given.size != size) continue;
         for (int i = slot; i + 1 < Program.blockCount; ++i) Program.blocks[i] = Program.blocks[i + 1];
         --Program.blockCount;
         return;

@@ -1,5 +1,6 @@
 #include "screen/runtime.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 #include <regex>
@@ -16,6 +17,26 @@ TEST_F(RuntimeTest, HeapGivesOutBlocksAndTakesThemBack) {
     FreeBlock(first, 64001);
     std::uint8_t* again = AllocBlock(64001);  // the freed space is used again
     EXPECT_EQ(again, first);
+}
+
+// Memory a program has not written holds CCh, wherever in the heap a block
+// falls; what it wrote stays when a block is given back and taken again.
+TEST_F(RuntimeTest, HeapHoldsCChWhereTheProgramHasNotWritten) {
+    const auto holdsOnly = [](const std::uint8_t* bytes, std::size_t count, std::uint8_t value) {
+        return std::all_of(bytes, bytes + count, [value](std::uint8_t byte) { return byte == value; });
+    };
+    std::uint8_t* first = AllocBlock(100);
+    EXPECT_TRUE(holdsOnly(first, 100, 0xCC));
+    std::fill(first, first + 100, 0x11);
+    FreeBlock(first, 100);
+    std::uint8_t* larger = AllocBlock(300);  // over the written bytes and past them
+    ASSERT_EQ(larger, first);
+    EXPECT_TRUE(holdsOnly(larger, 100, 0x11));
+    EXPECT_TRUE(holdsOnly(larger + 100, 200, 0xCC));
+    std::uint8_t* far = AllocBlock(200000);  // pages never touched before
+    EXPECT_TRUE(holdsOnly(far, 200000, 0xCC));
+    std::uint8_t* last = AllocBlock(64000);
+    EXPECT_TRUE(holdsOnly(last, 64000, 0xCC));
 }
 
 TEST_F(RuntimeTest, HeapErrorsEndTheProgramWithTheirNumbers) {
