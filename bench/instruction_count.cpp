@@ -44,7 +44,7 @@ void StartServices() {
 }
 
 [[gnu::noinline]] void CountConsole(const std::string& stream) {
-    for (const char byte : stream) AnsiOutput(static_cast<std::uint8_t>(byte));
+    AnsiWrite({reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size()});
 }
 
 // The End animation runs inside the program; callgrind counts it inside

@@ -3,6 +3,8 @@
 // driver drawing the document.
 #include <benchmark/benchmark.h>
 
+#include <span>
+
 #include "content/document.h"
 #include "host/sim_session.h"
 #include "pc/ansi_driver.h"
@@ -16,6 +18,9 @@ using namespace content;
 }  // namespace
 
 namespace {
+
+constexpr std::uint8_t LineEndBytes[] = {'\r', '\n'};
+constexpr std::span<const std::uint8_t> LineEnd = LineEndBytes;
 
 void RunScript(benchmark::State& state, const char* keys) {
     SimSetup setup;
@@ -41,9 +46,9 @@ void BM_ConsoleDrawsTheDocument(benchmark::State& state) {
         ResetMachine({});
         Int10SetCursorPosition(0, 3);
         for (int k = 1; k <= DocumentLineCount; ++k) {
-            for (std::uint8_t byte : DocumentLineAt(static_cast<std::uint16_t>(k)).View()) AnsiOutput(byte);
-            AnsiOutput('\r');
-            AnsiOutput('\n');
+            const auto line = DocumentLineAt(static_cast<std::uint16_t>(k)).View();
+            AnsiWrite({reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
+            AnsiWrite(LineEnd);
             if (Int10GetCursor().row == LastRow) {
                 Int10ScrollUp(0, 0x07, 0, 0, LastRow, 79);
                 Int10SetCursorPosition(0, 0);

@@ -76,7 +76,7 @@ void BM_ConsoleThroughput(benchmark::State& state) {
     const std::string stream = MixedArt();
     ResetMachine({});
     for (auto _ : state) {
-        for (const char byte : stream) AnsiOutput(static_cast<std::uint8_t>(byte));
+        AnsiWrite({reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size()});
         benchmark::DoNotOptimize(Pc.video[0x8000]);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(stream.size()));

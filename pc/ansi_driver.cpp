@@ -36,6 +36,7 @@
 #include "pc/attribute.h"
 #include "pc/bios_video.h"
 #include "pc/machine.h"
+#include "pc/machine_clock.h"
 
 namespace pc {
 
@@ -51,6 +52,7 @@ constexpr std::uint8_t Space = 0x20;
 constexpr std::uint8_t Del = 0x7F;
 constexpr std::uint8_t LastByte = 0xFF;
 constexpr int ByteValues = 256;
+constexpr std::size_t CellBytes = 2;  // character, attribute
 
 constexpr int TabWidth = 8;                 // stops at columns 1, 9, 17, ... counted from 1
 constexpr int PositionLimit = 256;          // the BIOS keeps rows and columns in a byte
@@ -137,6 +139,93 @@ void DrawGlyph(std::uint8_t glyph) {
         LineFeed();
     }
     // Wrapping off: the cursor stays on the last column and the next glyph overwrites it.
+}
+
+// ---------------------------------------------------------------------------
+// A run of glyphs, drawn at once.
+//
+// DrawGlyph on each byte in turn asks the BIOS for the cursor and the screen
+// around every glyph. A run does the same work straight on video memory and
+// charges the machine's clock once, for the very calls DrawGlyph makes:
+
+constexpr std::size_t CallsToSizeScreen = 2;                        // CurrentScreen: columns, rows
+constexpr std::size_t CallsToPlaceCursor = CallsToSizeScreen + 1;   // the size, then AH=02h
+constexpr std::size_t CallsToFindCursor = 1 + CallsToPlaceCursor + 1;  // Cursor: AH=03h, placed, AH=03h
+constexpr std::size_t CallsToWriteCell = 1;                         // AH=09h, one cell
+// Every glyph: its cursor found, its cell written, the screen sized.
+constexpr std::size_t CallsPerGlyph = CallsToFindCursor + CallsToWriteCell + CallsToSizeScreen;
+constexpr std::size_t PlacementsPerGlyph = 1;  // Cursor sets the cursor it found
+// A glyph the row holds after it: the cursor placed one column on.
+constexpr std::size_t CallsToStepRight = CallsToPlaceCursor;
+// A glyph in the last column with wrapping on: the cursor to column 1 and a line feed.
+constexpr std::size_t CallsToWrap = CallsToPlaceCursor + CallsToFindCursor + CallsToSizeScreen;
+constexpr std::size_t PlacementsToWrap = 2;
+constexpr std::size_t CallsToStepDown = CallsToPlaceCursor;  // the line feed above the last row
+constexpr std::size_t CallsBeforeScroll = CallsToSizeScreen; // on the last row: ScrollScreen sizes it
+
+// Cells from (column, row) on with `glyphs` in `attribute`, through the
+// memory itself where the cells lie in it, else cell by cell as AH=09h does.
+void FillCells(int column, int row, std::span<const std::uint8_t> glyphs, std::uint8_t attribute) {
+    const std::uint16_t segment = ScreenSegment();
+    std::uint16_t offset = CellOffset(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row));
+    std::uint8_t* const cells = &VideoByte(segment, offset);
+    const std::size_t bytes = glyphs.size() * CellBytes;
+    if (cells >= Pc.video.data() && bytes <= static_cast<std::size_t>(Pc.video.data() + Pc.video.size() - cells)) {
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            cells[i * CellBytes] = glyphs[i];
+            cells[i * CellBytes + 1] = attribute;
+        }
+        return;
+    }
+    for (const std::uint8_t glyph : glyphs) {
+        VideoByte(segment, offset) = glyph;
+        VideoByte(segment, static_cast<std::uint16_t>(offset + 1)) = attribute;
+        offset = static_cast<std::uint16_t>(offset + CellBytes);
+    }
+}
+
+// DrawGlyph on each of `glyphs`, in one go: the same cells, cursor, scrolls,
+// cursor placements counted and time charged.
+void DrawRun(std::span<const std::uint8_t> glyphs) {
+    const Screen screen{std::clamp<int>(Pc.bios.columns, 1, PositionLimit),
+                        std::clamp<int>(Pc.bios.rows, 1, PositionLimit)};
+    const int lastColumn = screen.columns - 1;
+    int column = std::clamp<int>(Pc.bios.cursorColumn, 0, lastColumn);
+    int row = std::clamp<int>(Pc.bios.cursorRow, 0, screen.rows - 1);
+    const std::uint8_t attribute = Pc.ansi.attribute;
+    std::size_t calls = glyphs.size() * CallsPerGlyph;
+    std::size_t placements = glyphs.size() * PlacementsPerGlyph;
+    ChargeVideoWritten(glyphs.size() * CellBytes);
+    while (!glyphs.empty()) {
+        // The glyphs before the last column: each steps the cursor right.
+        const std::size_t inRow = std::min<std::size_t>(glyphs.size(), static_cast<std::size_t>(lastColumn - column));
+        FillCells(column, row, glyphs.first(inRow), attribute);
+        calls += inRow * CallsToStepRight;
+        placements += inRow;
+        column += static_cast<int>(inRow);
+        glyphs = glyphs.subspan(inRow);
+        if (glyphs.empty()) break;
+        // One in the last column: wrapping takes the cursor on, else it stays.
+        FillCells(column, row, glyphs.first(1), attribute);
+        glyphs = glyphs.subspan(1);
+        if (!Pc.ansi.wrap) continue;
+        column = 0;
+        calls += CallsToWrap;
+        placements += PlacementsToWrap;
+        if (row + 1 < screen.rows) {
+            ++row;
+            calls += CallsToStepDown;
+            ++placements;
+        } else {
+            calls += CallsBeforeScroll;
+            Int10ScrollUp(1, attribute, 0, 0, static_cast<std::uint8_t>(screen.rows - 1),
+                          static_cast<std::uint8_t>(lastColumn));
+        }
+    }
+    ChargeBiosVideoCalls(calls);
+    Pc.bios.cursorPositionCalls += static_cast<std::uint32_t>(placements);
+    Pc.bios.cursorColumn = static_cast<std::uint8_t>(column);
+    Pc.bios.cursorRow = static_cast<std::uint8_t>(row);
 }
 
 void Bell() {}  // BEL: nothing to draw
@@ -357,6 +446,17 @@ constexpr bool GroundIsFinal() {
 static_assert(std::ranges::all_of(StateTables, CoversEveryByte), "every byte needs a next state");
 static_assert(GroundIsFinal());
 
+// The bytes Ground draws, from its table: a run of these is drawn at once.
+constexpr std::array<bool, ByteValues> GroundDraws = [] {
+    std::array<bool, ByteValues> draws{};
+    for (const Transition& range : GroundTable)
+        for (int byte = range.first; byte <= range.last; ++byte)
+            draws[byte] = range.action == Action::Print && range.next == Ground;
+    return draws;
+}();
+
+bool IsDrawnInGround(std::uint8_t byte) { return GroundDraws[byte]; }
+
 const Transition& Lookup(AnsiParserState state, std::uint8_t byte) {
     const auto index = static_cast<std::size_t>(state);
     const std::span<const Transition> table = StateTables[index < StateTables.size() ? index : 0];
@@ -405,6 +505,20 @@ void AnsiOutput(std::uint8_t byte) {
     if (step->action == Action::Cancel) step = &Lookup(Ground, byte);
     Pc.ansi.parser = step->next;
     Perform(step->action, byte);
+}
+
+void AnsiWrite(std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        if (Pc.ansi.parser == Ground && IsDrawnInGround(bytes.front())) {
+            const auto end = std::ranges::find_if_not(bytes, IsDrawnInGround);
+            const auto run = static_cast<std::size_t>(end - bytes.begin());
+            DrawRun(bytes.first(run));
+            bytes = bytes.subspan(run);
+        } else {
+            AnsiOutput(bytes.front());
+            bytes = bytes.subspan(1);
+        }
+    }
 }
 
 }  // namespace pc

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace pc {
 
@@ -33,5 +34,9 @@ struct AnsiState {
 
 // One byte written to the console device.
 void AnsiOutput(std::uint8_t byte);
+// Bytes written to the console device: the same as AnsiOutput on each in
+// turn (cells, cursor, driver state and the machine's time), but a run of
+// printable bytes in Ground is drawn straight into the screen at once.
+void AnsiWrite(std::span<const std::uint8_t> bytes);
 
 }  // namespace pc

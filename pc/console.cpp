@@ -6,7 +6,7 @@ namespace pc {
 
 void ConsoleDeviceWrite(std::span<const std::uint8_t> bytes) {
     pc::ChargeConsoleBytes(bytes.size());
-    for (std::uint8_t byte : bytes) AnsiOutput(byte);
+    AnsiWrite(bytes);
 }
 
 }  // namespace pc

@@ -86,6 +86,7 @@ std::uint64_t ShownNanoseconds() { return Pc.clock.nanoseconds - Pc.clock.unseen
 void ChargeVideoWritten(std::size_t bytes) { Charge(std::uint64_t{Pc.clock.profile.videoByteWritten} * bytes); }
 void ChargeVideoRead(std::size_t bytes) { Charge(std::uint64_t{Pc.clock.profile.videoByteRead} * bytes); }
 void ChargeBiosVideoCall() { Charge(Pc.clock.profile.biosVideoCall); }
+void ChargeBiosVideoCalls(std::size_t calls) { Charge(std::uint64_t{Pc.clock.profile.biosVideoCall} * calls); }
 void ChargeBiosKeyboardCall() { Charge(Pc.clock.profile.biosKeyboardCall); }
 void ChargeDosCall() { Charge(Pc.clock.profile.dosCall); }
 void ChargeConsoleBytes(std::size_t bytes) { Charge(std::uint64_t{Pc.clock.profile.consoleByte} * bytes); }

@@ -47,6 +47,7 @@ std::uint64_t ShownNanoseconds();
 void ChargeVideoWritten(std::size_t bytes);
 void ChargeVideoRead(std::size_t bytes);
 void ChargeBiosVideoCall();
+void ChargeBiosVideoCalls(std::size_t calls);  // that many at once
 void ChargeBiosKeyboardCall();
 void ChargeDosCall();
 void ChargeConsoleBytes(std::size_t bytes);

@@ -6,7 +6,9 @@
 // once whole and once as two writes cut at the split point. Checked each time
 // (ansi_driver_checks.h, which the unit tests share): the cursor on the
 // screen, no video memory outside the screen changed, the parser in a state;
-// and the split rendering equal to the whole one (video, cursor, driver state).
+// and the split rendering, and one driven a byte at a time past the console
+// device's runs, equal to the whole one (video, cursor, driver state, the
+// machine's time, the cursor placements).
 // A broken invariant aborts, which the fuzzer reports as a crash.
 //
 // Built with KORVANDEL_FUZZ_CORPUS, a main() runs the harness over a fixed,
@@ -68,10 +70,11 @@ StartState StartFrom(std::span<const std::uint8_t> header) {
     return start;
 }
 
-ansi_driver_checks::Rendering Render(const StartState& start, std::span<const std::uint8_t> payload, std::size_t split) {
+ansi_driver_checks::Rendering Render(const StartState& start, std::span<const std::uint8_t> payload, std::size_t split,
+                                     void (*write)(std::span<const std::uint8_t>) = ConsoleDeviceWrite) {
     const std::span<const std::uint8_t> writes[] = {payload.first(split), payload.subspan(split)};
     ansi_driver_checks::Rendering rendering;
-    if (const char* broken = ansi_driver_checks::RenderChecked(start, writes, rendering)) Fail(broken);
+    if (const char* broken = ansi_driver_checks::RenderChecked(start, writes, rendering, write)) Fail(broken);
     return rendering;
 }
 
@@ -88,6 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static ansi_driver_checks::Rendering parts;
     whole = Render(start, payload, payload.size());
     parts = Render(start, payload, split);
+    if (const char* broken = ansi_driver_checks::CompareRenderings(whole, parts)) Fail(broken);
+    parts = Render(start, payload, split, ansi_driver_checks::WriteByteByByte);
     if (const char* broken = ansi_driver_checks::CompareRenderings(whole, parts)) Fail(broken);
     return 0;
 }

@@ -58,6 +58,18 @@ void Write(const std::string& bytes) {
     for (char byte : bytes) AnsiOutput(static_cast<std::uint8_t>(byte));
 }
 
+// As the console device writes: runs of glyphs drawn at once.
+void WriteRuns(const std::string& bytes) {
+    AnsiWrite({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+}
+
+struct Path {
+    const char* name;
+    void (*write)(const std::string&);
+};
+
+constexpr Path Paths[] = {{"byte by byte", Write}, {"in runs", WriteRuns}};
+
 std::span<const std::uint8_t> Bytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
@@ -105,17 +117,19 @@ StartState WithCursor(std::uint8_t column, std::uint8_t row) {  // 1-based; 0 wr
 }
 
 void RunCases(std::span<const Case> cases, const StartState& state = {}, int columns = Columns) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Reset(c.start, state);
-        Write(c.input);
-        const Position cursor = CursorNow();
-        EXPECT_EQ(cursor.column, c.cursor.column);
-        EXPECT_EQ(cursor.row, c.cursor.row);
-        for (const Cell& cell : c.cells) {
-            SCOPED_TRACE(testing::Message() << "cell (" << cell.column << ", " << cell.row << ")");
-            EXPECT_EQ(GlyphAt(cell.column, cell.row, columns), cell.glyph);
-            EXPECT_EQ(AttributeAt(cell.column, cell.row, columns), cell.attribute);
+    for (const Path& path : Paths) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << path.name);
+            Reset(c.start, state);
+            path.write(c.input);
+            const Position cursor = CursorNow();
+            EXPECT_EQ(cursor.column, c.cursor.column);
+            EXPECT_EQ(cursor.row, c.cursor.row);
+            for (const Cell& cell : c.cells) {
+                SCOPED_TRACE(testing::Message() << "cell (" << cell.column << ", " << cell.row << ")");
+                EXPECT_EQ(GlyphAt(cell.column, cell.row, columns), cell.glyph);
+                EXPECT_EQ(AttributeAt(cell.column, cell.row, columns), cell.attribute);
+            }
         }
     }
 }
@@ -555,6 +569,89 @@ TEST(AnsiDriver, SplitWritesRenderLikeWholeWrites) {
         std::vector<std::string> bytes;
         for (char byte : input) bytes.emplace_back(1, byte);
         ExpectSame(Render(bytes), whole);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Runs of glyphs are drawn at once, but the machine sees what it saw when
+// the driver asked the BIOS around every glyph: the same cells, cursor, state,
+// cursor placements and time.
+
+// Art as the document has it: colours, line glyphs, saves and restores, rows
+// that wrap at the edge and scroll at the bottom, wrapping off, tabs and
+// controls in the middle of runs, sequences cut by glyphs.
+std::string MixedArt() {
+    std::string art;
+    for (int row = 0; row < 40; ++row) {
+        art += CSI "1;3" + std::to_string(row % 8) + "m" + std::string(row * 3, '\xC4') + CSI "s";
+        art += CSI "0;44mtext\tand\ttabs\b\a" CSI "u" CSI "K" CSI "A" CSI "3Cx\r\n";
+    }
+    art += CSI "25;70H" + std::string(300, '\xDB') + CSI "?7l" + std::string(95, 'w') + CSI "7h" + "\r\n";
+    art += ESC "X" CSI "3\xB0\xB1" CSI "12;" "\xB2" CSI "2J" + std::string(4000, '#') + CSI "25;80Hz\n";
+    return art;
+}
+
+ansi_driver_checks::Rendering RenderAt(const StartState& start, const std::string& bytes,
+                                       void (*write)(std::span<const std::uint8_t>)) {
+    const std::span<const std::uint8_t> writes[] = {Bytes(bytes)};
+    ansi_driver_checks::Rendering rendering;
+    const char* broken = ansi_driver_checks::RenderChecked(start, writes, rendering, write);
+    EXPECT_EQ(broken, nullptr) << broken;
+    return rendering;
+}
+
+TEST(AnsiDriver, RunsChargeAndDrawAsByteByByte) {
+    const std::string art = MixedArt();
+    for (const Geometry& geometry : Geometries()) {
+        for (const char* profile : {"286", "386", "486"}) {
+            SCOPED_TRACE(testing::Message() << geometry.name << ", " << profile);
+            StartState start = geometry.state;
+            start.profile = *FindProfile(profile);
+            const ansi_driver_checks::Rendering runs = RenderAt(start, art, ConsoleDeviceWrite);
+            const ansi_driver_checks::Rendering bytes = RenderAt(start, art, ansi_driver_checks::WriteByteByByte);
+            ExpectSame(runs, bytes);
+            EXPECT_GT(runs.nanoseconds, 0u);
+        }
+    }
+}
+
+// The figures worked out from the 386's cost table: a console byte 20 us, a
+// BIOS video call 25 us, a video byte written 0.77 us and one read 1 us.
+TEST(AnsiDriver, RunsChargeTheCostTable) {
+    struct Figure {
+        const char* name;
+        Position start;
+        std::string input;
+        std::uint64_t nanoseconds;
+        std::uint32_t placements;
+    };
+    const Figure figures[] = {
+        // Each glyph: 11 calls (the cursor found in 5, the cell, the screen's
+        // size, the cursor placed in 3), 2 video bytes; 2 placements.
+        {"two glyphs", {1, 1}, "AB", 2 * 20000 + 22 * 25000 + 4 * 770, 4},
+        // The last column wraps: 21 calls, 4 placements.
+        {"a wrap", {80, 3}, "A", 20000 + 21 * 25000 + 2 * 770, 4},
+        // The last cell of the screen: 20 calls and the scroll's own, which
+        // reads 24 rows of 160 bytes and writes 25.
+        {"a scroll", {80, 25}, "A", 20000 + 21 * 25000 + 2 * 770 + 3840 * 1000 + 4000 * 770, 3},
+    };
+    struct Writer {
+        const char* name;
+        void (*write)(std::span<const std::uint8_t>);
+    };
+    const Writer writers[] = {{"byte by byte", ansi_driver_checks::WriteByteByByte},
+                              {"the console device", ConsoleDeviceWrite}};
+    for (const Writer& writer : writers) {
+        for (const Figure& figure : figures) {
+            SCOPED_TRACE(testing::Message() << figure.name << ", " << writer.name);
+            StartState start;
+            start.profile = *FindProfile("386");
+            start.cursorColumn = static_cast<std::uint8_t>(figure.start.column);
+            start.cursorRow = static_cast<std::uint8_t>(figure.start.row);
+            const ansi_driver_checks::Rendering rendering = RenderAt(start, figure.input, writer.write);
+            EXPECT_EQ(rendering.nanoseconds, figure.nanoseconds);
+            EXPECT_EQ(rendering.cursorPlacements, figure.placements);
+        }
     }
 }
 
