@@ -457,10 +457,21 @@ constexpr std::array<bool, ByteValues> GroundDraws = [] {
 
 bool IsDrawnInGround(std::uint8_t byte) { return GroundDraws[byte]; }
 
+// For each state and byte, which of the state's ranges holds it: built from
+// the tables above, so a byte's transition is found at once.
+constexpr auto RangeOfByte = [] {
+    std::array<std::array<std::uint8_t, ByteValues>, StateTables.size()> ranges{};
+    for (std::size_t state = 0; state < StateTables.size(); ++state)
+        for (std::size_t range = 0; range < StateTables[state].size(); ++range)
+            for (int byte = StateTables[state][range].first; byte <= StateTables[state][range].last; ++byte)
+                ranges[state][byte] = static_cast<std::uint8_t>(range);
+    return ranges;
+}();
+
 const Transition& Lookup(AnsiParserState state, std::uint8_t byte) {
     const auto index = static_cast<std::size_t>(state);
-    const std::span<const Transition> table = StateTables[index < StateTables.size() ? index : 0];
-    return *std::ranges::find_if(table, [byte](const Transition& r) { return byte <= r.last; });
+    const std::size_t known = index < StateTables.size() ? index : 0;
+    return StateTables[known][RangeOfByte[known][byte]];
 }
 
 void Execute(std::uint8_t byte) {

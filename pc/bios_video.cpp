@@ -104,6 +104,22 @@ void Int10ScrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
     ChargeVideoRead(static_cast<std::size_t>((height - lines) * width * 2));  // the rows moved up
     ChargeVideoWritten(static_cast<std::size_t>(height * width * 2));         // every cell of the window
     const std::size_t span = static_cast<std::size_t>(width) * CellBytes;
+    // A window as wide as the screen is one block of memory: its rows move up,
+    // and those left blank are blanked, at once (the console scrolls the whole
+    // screen at every line on the last row).
+    if (width == Pc.bios.columns) {
+        std::uint8_t* window = &VideoByte(segment, CellOffset(0, top));
+        const std::size_t moved = static_cast<std::size_t>(height - lines) * span;
+        const std::size_t whole = static_cast<std::size_t>(height) * span;
+        if (InVideoMemory(window, whole)) {
+            std::memmove(window, window + lines * span, moved);
+            for (std::size_t cell = moved; cell < whole; cell += CellBytes) {
+                window[cell] = BlankCharacter;
+                window[cell + 1] = attribute;
+            }
+            return;
+        }
+    }
     for (int row = top; row <= bottom; ++row) {
         const int from = row + lines;
         // A row's cells lie side by side in video memory: moved or blanked at
