@@ -31,4 +31,11 @@ inline constexpr struct {
     }
 } find_if{};
 
+inline constexpr struct {
+    template <class Range, class Predicate>
+    constexpr auto operator()(Range&& range, Predicate predicate) const {
+        return std::find_if_not(std::ranges::begin(range), std::ranges::end(range), predicate);
+    }
+} find_if_not{};
+
 }  // namespace std::ranges
