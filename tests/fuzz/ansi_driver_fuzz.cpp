@@ -99,20 +99,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 #ifdef KORVANDEL_FUZZ_CORPUS
 
+#include "tests/fuzz/corpus_generator.h"
+
 namespace {
 
 constexpr int GeneratedInputs = 1500;
 constexpr int GeneratedMaxBytes = 400;
 constexpr std::uint32_t GeneratorSeed = 0x4B6F7276;
 
-// A fixed linear congruential generator: the same corpus on every run and platform.
-struct Generator {
-    std::uint32_t state = GeneratorSeed;
-    std::uint32_t Next() {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    }
-};
+using fuzz_corpus::Generator;
 
 // Bytes that make sequences: weighted towards ESC, '[', parameters and finals.
 constexpr std::string_view Alphabet = "\x1b\x1b\x1b[[[[0123456789;;;;=?ABCDHfJKsumhlnpqR@~Xz \r\n\b\t\a\x7f\xc4\xff:";
@@ -149,7 +144,7 @@ std::vector<std::string> Corpus() {
     for (int byte = 0; byte < 256; ++byte) everyByte += static_cast<char>(byte);
     corpus.push_back(WithHeader(0, 0, 0, 128, everyByte + everyByte));
 
-    Generator generator;
+    Generator generator{GeneratorSeed};
     for (int i = 0; i < GeneratedInputs; ++i) {
         std::string input;
         const std::uint32_t length = HeaderBytes + generator.Next() % GeneratedMaxBytes;

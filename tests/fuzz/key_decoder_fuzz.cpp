@@ -339,6 +339,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 #ifdef KORVANDEL_FUZZ_CORPUS
 
+#include "tests/fuzz/corpus_generator.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -349,13 +351,7 @@ constexpr int GeneratedInputs = 3000;
 constexpr int GeneratedMaxRecords = 24;
 constexpr std::uint32_t GeneratorSeed = 0x6B657973;
 
-struct Generator {
-    std::uint32_t state = GeneratorSeed;
-    std::uint32_t Next() {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    }
-};
+using fuzz_corpus::Generator;
 
 struct SeedRead {
     std::string bytes;
@@ -419,7 +415,7 @@ std::vector<std::string> Corpus() {
             std::ifstream in(file.path(), std::ios::binary);
             corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
-    Generator generator;
+    Generator generator{GeneratorSeed};
     for (int i = 0; i < GeneratedInputs; ++i) {
         std::string input(1, static_cast<char>(generator.Next()));
         const std::uint32_t records = 1 + generator.Next() % GeneratedMaxRecords;

@@ -173,6 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 #ifdef KORVANDEL_FUZZ_CORPUS
 
+#include "tests/fuzz/corpus_generator.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -183,14 +185,7 @@ constexpr int GeneratedInputs = 3000;
 constexpr int GeneratedMaxWords = 12;
 constexpr std::uint32_t GeneratorSeed = 0x53696D4F;
 
-// A fixed linear congruential generator: the same corpus on every run and platform.
-struct Generator {
-    std::uint32_t state = GeneratorSeed;
-    std::uint32_t Next() {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    }
-};
+using fuzz_corpus::Generator;
 
 // Words that make command lines: the options, their arguments at and past
 // their bounds, key names with times, and the characters in between.
@@ -223,7 +218,7 @@ std::vector<std::string> Corpus() {
         std::exit(1);
     }
 #endif
-    Generator generator;
+    Generator generator{GeneratorSeed};
     for (int i = 0; i < GeneratedInputs; ++i) {
         std::vector<std::string> arguments;
         const std::uint32_t words = generator.Next() % GeneratedMaxWords;
