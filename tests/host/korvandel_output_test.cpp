@@ -7,45 +7,25 @@
 #include <fstream>
 #include <string>
 
-#include "host/sim_session.h"
-#include "pc/code_page_437.h"
 #include "pty_terminal.h"
+#include "sim_screen.h"
 
 namespace {
 
 using pty_terminal::PtyOptions;
 using pty_terminal::PtyTerminal;
 using pty_terminal::Rows;
+using sim_screen::SimScreen;
 
 #ifdef KORVANDEL_TERMINAL
 const std::string Korvandel = KORVANDEL_TERMINAL;
 #endif
 
 constexpr int Columns = 80;
-constexpr int ScreenRows = 25;
 constexpr int EscStatus = 255;
 constexpr std::string_view DownKey = "\x1b[B";
 constexpr std::string_view UpKey = "\x1b[A";
 constexpr std::string_view EscKey = "\x1b";
-
-// The model's screen after `keys`, as a UTF-8 terminal shows it.
-Rows SimScreen(const std::string& keys) {
-    host::SimSetup setup;
-    setup.keys = *host::ParseScript(keys);
-    const host::SimRun run = host::RunSimulation(setup);
-    const host::Frame& frame = run.frames.back();
-    Rows screen;
-    for (int row = 0; row < ScreenRows; ++row) {
-        std::string line;
-        for (int column = 0; column < Columns; ++column) {
-            const std::uint8_t character = frame[(row * Columns + column) * 2];
-            line += pty_terminal::Utf8(character == 0x00 || character == 0xFF ? U' ' : pc::CodePage437Glyphs[character]);
-        }
-        screen.push_back(pty_terminal::TrimRight(line));
-    }
-    while (!screen.empty() && screen.back().empty()) screen.pop_back();
-    return screen;
-}
 
 // The write calls the process has made so far.
 long WriteCalls(pid_t pid) {

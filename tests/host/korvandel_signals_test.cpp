@@ -13,15 +13,15 @@
 #include <string>
 #include <thread>
 
-#include "host/sim_session.h"
-#include "pc/code_page_437.h"
 #include "pty_terminal.h"
+#include "sim_screen.h"
 
 namespace {
 
 using pty_terminal::PtyOptions;
 using pty_terminal::PtyTerminal;
 using pty_terminal::Rows;
+using sim_screen::SimScreen;
 
 #ifdef KORVANDEL_TERMINAL
 const std::string Korvandel = KORVANDEL_TERMINAL;
@@ -37,25 +37,6 @@ constexpr std::string_view EndKey = "\x1b[F";
 constexpr std::string_view HomeKey = "\x1b[H";
 // What xterm's description sends to take the keypad out of application mode.
 constexpr std::string_view KeypadLocal = "\x1b[?1l\x1b>";
-
-// The model's screen after `keys`, as a UTF-8 terminal shows it.
-Rows SimScreen(const std::string& keys) {
-    host::SimSetup setup;
-    setup.keys = *host::ParseScript(keys);
-    const host::SimRun run = host::RunSimulation(setup);
-    const host::Frame& frame = run.frames.back();
-    Rows screen;
-    for (int row = 0; row < Rows25; ++row) {
-        std::string line;
-        for (int column = 0; column < Columns; ++column) {
-            const std::uint8_t character = frame[(row * Columns + column) * 2];
-            line += pty_terminal::Utf8(character == 0x00 || character == 0xFF ? U' ' : pc::CodePage437Glyphs[character]);
-        }
-        screen.push_back(pty_terminal::TrimRight(line));
-    }
-    while (!screen.empty() && screen.back().empty()) screen.pop_back();
-    return screen;
-}
 
 std::string Show(const Rows& screen) {
     std::string text;
