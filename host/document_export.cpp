@@ -5,6 +5,7 @@
 
 #include "host/sim_session.h"
 #include "host/terminal_colour.h"
+#include "host/utf8.h"
 #include "pc/attribute.h"
 #include "pc/bios_keyboard.h"
 #include "pc/keyboard_layout.h"
@@ -46,20 +47,6 @@ struct Pen {
 
 bool IsBlank(std::uint8_t character) {
     return character == SpaceByte || character == NullByte || character == BlankByte;
-}
-
-// Every picture of the font is in the Basic Multilingual Plane: three bytes at most.
-void AppendUtf8(std::string& text, char32_t code) {
-    if (code < 0x80) {
-        text.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        text.push_back(static_cast<char>(0xC0 | code >> 6));
-        text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        text.push_back(static_cast<char>(0xE0 | code >> 12));
-        text.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
 }
 
 void AppendGlyph(std::string& text, std::uint8_t character) {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <tuple>
 
+#include "host/utf8.h"
+
 namespace host {
 
 namespace {
@@ -143,31 +145,13 @@ bool RowSame(const PaintedScreen& a, int rowA, const PaintedScreen& b, int rowB)
     return true;
 }
 
-void AppendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | code >> 6);
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | code >> 12);
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | code >> 18);
-        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 void AppendGlyph(std::string& out, const PaintedCell& cell) {
     if ((cell.attributes & A_ALTCHARSET) != 0) {
         // The terminal's own letter for the line-drawing glyph, as curses maps it.
         const chtype mapped = cell.glyph < 128 ? acs_map[cell.glyph] & A_CHARTEXT : 0;
         out += static_cast<char>(mapped != 0 ? mapped : cell.glyph);
     } else if (Painter.unicode) {
-        AppendUtf8(out, cell.glyph);
+        AppendUtf8(out, static_cast<char32_t>(cell.glyph));
     } else {
         out += static_cast<char>(cell.glyph < 128 ? cell.glyph : '?');
     }
