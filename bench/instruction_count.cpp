@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/bench_machine.h"
 #include "content/document.h"
 #include "host/sim_session.h"
 #include "pc/ansi_driver.h"
@@ -28,13 +29,7 @@ namespace {
 
 constexpr std::uint8_t MiddleTop = 70;
 
-void StartServices() {
-    ResetMachine({});
-    LoadProgram(StackBytes, MinHeapBytes, MaxHeapBytes);
-    StartRuntime();
-    StartScreenServices();
-    SetTextMode(ColourText80x25);
-}
+using bench_machine::StartServices;
 
 [[gnu::noinline]] void CountCapture() { CaptureDocument(); }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bench/bench_machine.h"
 #include "content/document.h"
 #include "pc/ansi_driver.h"
 #include "pc/bios_video.h"
@@ -26,13 +27,7 @@ namespace {
 constexpr std::uint8_t MiddleTop = 70;  // a scroll position with text above and below
 constexpr int StreamCopies = 64;        // the document this many times over: some 640 KB
 
-void StartServices() {
-    ResetMachine({});
-    LoadProgram(StackBytes, MinHeapBytes, MaxHeapBytes);
-    StartRuntime();
-    StartScreenServices();
-    SetTextMode(ColourText80x25);
-}
+using bench_machine::StartServices;
 
 void BM_Capture(benchmark::State& state) {
     StartServices();

@@ -30,6 +30,7 @@
 #include "pc/machine.h"
 #include "pc/vga.h"
 #include "tests/host/shell.h"
+#include "tests/host/text_rows.h"
 
 namespace {
 using namespace pc;
@@ -71,25 +72,8 @@ std::string ReadText(const fs::path& path) {
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
-std::string Utf8(char32_t code) {
-    std::string bytes;
-    if (code < 0x80) {
-        bytes += static_cast<char>(code);
-    } else if (code < 0x800) {
-        bytes += static_cast<char>(0xC0 | code >> 6);
-        bytes += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        bytes += static_cast<char>(0xE0 | code >> 12);
-        bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        bytes += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return bytes;
-}
-
-std::string TrimRight(std::string line) {
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    return line;
-}
+using text_rows::TrimRight;
+using text_rows::Utf8;
 
 Screen SplitRows(const std::string& text) {
     Screen rows;

@@ -39,6 +39,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/host/text_rows.h"
+
 namespace pty_terminal {
 
 using Rows = std::vector<std::string>;
@@ -55,25 +57,8 @@ struct PtyOptions {
     rlim_t addressSpace = RLIM_INFINITY;   // korvandel's limit on its address space
 };
 
-inline std::string Utf8(std::uint32_t code) {
-    std::string bytes;
-    if (code < 0x80) {
-        bytes += static_cast<char>(code);
-    } else if (code < 0x800) {
-        bytes += static_cast<char>(0xC0 | code >> 6);
-        bytes += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        bytes += static_cast<char>(0xE0 | code >> 12);
-        bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        bytes += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return bytes;
-}
-
-inline std::string TrimRight(std::string line) {
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    return line;
-}
+using text_rows::TrimRight;
+using text_rows::Utf8;
 
 // The first field of /proc/PID/stat after the name: R, S, T (stopped), ...
 inline char ProcessState(pid_t pid) {
