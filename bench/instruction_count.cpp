@@ -8,7 +8,7 @@
 
 #include "bench/bench_machine.h"
 #include "content/document.h"
-#include "host/sim_session.h"
+#include "host/headless_run.h"
 #include "pc/ansi_driver.h"
 #include "pc/bios_video.h"
 #include "pc/dos.h"

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "content/document.h"
-#include "host/sim_session.h"
+#include "host/headless_run.h"
 #include "pc/ansi_driver.h"
 #include "pc/bios_video.h"
 #include "pc/machine.h"

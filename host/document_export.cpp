@@ -3,8 +3,8 @@
 #include <array>
 #include <stdexcept>
 
-#include "host/sim_session.h"
-#include "host/terminal_colour.h"
+#include "host/headless_run.h"
+#include "host/colour.h"
 #include "host/utf8.h"
 #include "pc/attribute.h"
 #include "pc/bios_keyboard.h"

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "host/monitor_pacing.h"
-#include "host/terminal_keys.h"
-#include "host/vga_raster.h"
+#include "host/key_tables.h"
+#include "host/picture/vga_raster.h"
 #include "pc/bios_keyboard.h"
 #include "pc/dos.h"
 #include "pc/machine.h"

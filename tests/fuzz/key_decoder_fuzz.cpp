@@ -39,8 +39,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/key_decoder.h"
-#include "host/terminal_keys.h"
+#include "host/terminal/key_decoder.h"
+#include "host/key_tables.h"
 #include "pc/bios_keyboard.h"
 #include "pc/keyboard_layout.h"
 

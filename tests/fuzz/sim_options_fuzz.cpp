@@ -1,5 +1,5 @@
 // Fuzz harness for korvandel-sim's command line: its options and its key
-// scripts (host/sim_options.cpp).
+// scripts (host/sim/options.cpp).
 //
 // An input is a list of arguments, each ended by a NUL byte (the last one
 // by the input's end). ParseSimOptions reads the list; each argument is also
@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/sim_options.h"
+#include "host/sim/options.h"
 #include "pc/keyboard_layout.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // COLORTERM's hint and the names of a terminal type's direct-colour twin.
-#include "host/colour_hints.h"
+#include "host/terminal/colour_hints.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "host/document_export.h"
-#include "host/sim_session.h"
+#include "host/headless_run.h"
 #include "pc/bios_keyboard.h"
 #include "pc/code_page_437.h"
 #include "pc/keyboard_layout.h"

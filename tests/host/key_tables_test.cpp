@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "host/key_decoder.h"
-#include "host/sim_session.h"
+#include "host/terminal/key_decoder.h"
+#include "host/headless_run.h"
 
 TEST(KeyTables, EveryExtendedKeyTheSimNamesTheTerminalSends) {
     const host::KeyTable table = host::BuildKeyTable([](const char*) -> const char* { return nullptr; });

@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/terminal_colour.h"
-#include "host/terminal_video.h"
+#include "host/colour.h"
+#include "host/terminal/video.h"
 #include "pc/code_page_437.h"
 #include "pc/machine.h"
 #include "pc/vga.h"

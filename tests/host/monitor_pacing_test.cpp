@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/sim_session.h"
+#include "host/headless_run.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "host/sim_session.h"
-#include "host/vga_raster.h"
+#include "host/headless_run.h"
+#include "host/picture/vga_raster.h"
 #include "pc/bios_keyboard.h"
 #include "pc/keyboard_layout.h"
 #include "pc/vga.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/program_report.h"
-#include "host/sim_session.h"
+#include "host/headless_run.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sim_options.h"
+#include "host/sim/options.h"
 
 namespace {
 

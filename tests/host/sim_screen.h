@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/sim_session.h"
+#include "host/headless_run.h"
 #include "pc/code_page_437.h"
 #include "pty_terminal.h"
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/terminal_colour.h"
-#include "host/terminal_glyphs.h"
-#include "host/terminal_keys.h"
+#include "host/colour.h"
+#include "host/terminal/glyphs.h"
+#include "host/key_tables.h"
 #include "pc/bios_keyboard.h"
 #include "pc/keyboard_layout.h"
 #include "pc/machine.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal_notice.h"
+#include "host/terminal/notice.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal_painter.h"
+#include "host/terminal/painter.h"
 
 namespace {
 

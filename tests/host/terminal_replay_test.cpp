@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal_colour.h"
-#include "host/terminal_glyphs.h"
-#include "host/terminal_video.h"
+#include "host/colour.h"
+#include "host/terminal/glyphs.h"
+#include "host/terminal/video.h"
 #include "pc/code_page_437.h"
 #include "pc/machine.h"
 #include "pc/vga.h"

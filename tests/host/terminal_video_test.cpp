@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/terminal_video.h"
+#include "host/terminal/video.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
 

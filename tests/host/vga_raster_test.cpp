@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/vga_raster.h"
+#include "host/picture/vga_raster.h"
 #include "pc/bios_video.h"
 #include "pc/machine.h"
 #include "pc/vga.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/terminal_glyphs.h"
+#include "host/terminal/glyphs.h"
 #include "pc/code_page_437.h"
 #include "tests/host/pty_run.h"
 

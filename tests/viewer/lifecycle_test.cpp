@@ -5,7 +5,7 @@
 #include <regex>
 #include <string>
 
-#include "host/sim_session.h"
+#include "host/headless_run.h"
 #include "pc/bios_video.h"
 #include "pc/vga.h"
 #include "viewer/viewer.h"

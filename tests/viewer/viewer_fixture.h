@@ -8,7 +8,7 @@
 #include <string>
 
 #include "content/frame.h"
-#include "host/sim_session.h"
+#include "host/headless_run.h"
 #include "viewer/viewer.h"
 
 namespace {

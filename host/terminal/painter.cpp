@@ -1,4 +1,4 @@
-#include "host/terminal_painter.h"
+#include "host/terminal/painter.h"
 
 #include <poll.h>
 #include <term.h>  // tputs; its capability macros (columns, lines) are not used here

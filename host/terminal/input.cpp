@@ -1,4 +1,4 @@
-#include "host/terminal_input.h"
+#include "host/terminal/input.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/terminal_signals.h"
+#include "host/terminal/signals.h"
 #include "pc/bios_keyboard.h"
 
 namespace host {

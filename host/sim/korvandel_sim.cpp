@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "host/document_export.h"
-#include "host/sim_options.h"
-#include "host/sim_session.h"
+#include "host/sim/options.h"
+#include "host/headless_run.h"
 #include "pc/bios_video.h"
 #include "pc/dos.h"
 #include "pc/machine_clock.h"

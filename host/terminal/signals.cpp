@@ -1,4 +1,4 @@
-#include "host/terminal_signals.h"
+#include "host/terminal/signals.h"
 
 #include <fcntl.h>
 #include <termios.h>

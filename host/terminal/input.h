@@ -1,10 +1,10 @@
 // The keyboard side of the terminal: its bytes are read here, decoded into
-// keystrokes (host/key_decoder.h) and typed into the modelled keyboard.
+// keystrokes (host/terminal/key_decoder.h) and typed into the modelled keyboard.
 #pragma once
 
 #include <optional>
 
-#include "host/key_decoder.h"
+#include "host/terminal/key_decoder.h"
 
 namespace host {
 

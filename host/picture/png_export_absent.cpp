@@ -2,7 +2,7 @@
 // stays known, so that it is refused with its reason rather than as unknown.
 #include <cstdio>
 
-#include "host/png_export.h"
+#include "host/picture/png_export.h"
 
 namespace host {
 

@@ -1,8 +1,8 @@
-#include "host/vga_raster.h"
+#include "host/picture/vga_raster.h"
 
 #include <algorithm>
 
-#include "host/vga_font_glyphs.h"  // generated from the console fonts
+#include "host/picture/vga_font_glyphs.h"  // generated from the console fonts
 #include "pc/attribute.h"
 #include "pc/bios_video.h"
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "host/sim_session.h"
+#include "host/headless_run.h"
 
 namespace host {
 

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "host/terminal_colour.h"
+#include "host/colour.h"
 #include "pc/machine.h"
 
 namespace host {

@@ -1,10 +1,10 @@
-#include "host/key_decoder.h"
+#include "host/terminal/key_decoder.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
-#include "host/terminal_keys.h"
+#include "host/key_tables.h"
 #include "pc/bios_keyboard.h"
 #include "pc/keyboard_layout.h"
 

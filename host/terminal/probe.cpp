@@ -1,4 +1,4 @@
-#include "host/terminal_probe.h"
+#include "host/terminal/probe.h"
 
 #include <curses.h>
 #include <sys/ioctl.h>

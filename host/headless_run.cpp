@@ -1,4 +1,4 @@
-#include "host/sim_session.h"
+#include "host/headless_run.h"
 
 
 #include "pc/bios_keyboard.h"

@@ -1,4 +1,4 @@
-#include "host/terminal_description.h"
+#include "host/terminal/description.h"
 
 #include <curses.h>
 #include <term.h>

@@ -4,7 +4,7 @@
 // free of curses, shared by the front end and its tests.
 #pragma once
 
-#include "host/terminal_colour.h"
+#include "host/colour.h"
 
 namespace host {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/vga_raster.h"
+#include "host/picture/vga_raster.h"
 #include "pc/vga.h"
 
 namespace host {

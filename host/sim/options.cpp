@@ -1,8 +1,6 @@
-#include "host/sim_options.h"
+#include "host/sim/options.h"
 
 #include <charconv>
-#include <cstdlib>
-#include <sstream>
 #include <string_view>
 
 #include "pc/bios_keyboard.h"
@@ -38,45 +36,6 @@ std::optional<std::pair<std::string_view, std::string_view>> SplitAt(std::string
 }
 
 }  // namespace
-
-// The script's words, kept here with the options so that the fuzzer builds
-// the whole of the command line's parsing without the program.
-std::optional<ScriptKey> ParseScriptKey(const std::string& word) {
-    std::string name = word;
-    long at = -1;
-    long after = -1;
-    // "@" alone is a key; "K@N" is K at the Nth check, "K@+N" N ms after the key before.
-    const auto mark = word.size() > 1 ? word.rfind('@') : std::string::npos;
-    if (mark != std::string::npos && mark > 0) {
-        const bool relative = word[mark + 1] == '+';
-        const char* digits = word.c_str() + mark + 1 + (relative ? 1 : 0);
-        if (*digits < '0' || *digits > '9') return std::nullopt;
-        char* end = nullptr;
-        const long value = std::strtol(digits, &end, 10);
-        if (*end != 0 || value < 0) return std::nullopt;
-        (relative ? after : at) = value;
-        name.resize(mark);
-    }
-    for (const NamedKey& key : NamedKeys)
-        if (name == key.name) return ScriptKey{key.keystroke, at, after};
-    if (name.size() == 1 && name[0] > ' ' && name[0] < 0x7F) {
-        const auto character = static_cast<std::uint8_t>(name[0]);
-        return ScriptKey{pc::Keystroke(pc::ScanCodeOfCharacter[character], character), at, after};
-    }
-    return std::nullopt;
-}
-
-std::optional<std::vector<ScriptKey>> ParseScript(const std::string& script) {
-    std::vector<ScriptKey> keys;
-    std::istringstream words(script);
-    std::string word;
-    while (words >> word) {
-        const auto key = ParseScriptKey(word);
-        if (!key) return std::nullopt;
-        keys.push_back(*key);
-    }
-    return keys;
-}
 
 std::optional<SimOptions> ParseSimOptions(std::span<const std::string> arguments) {
     SimOptions options;

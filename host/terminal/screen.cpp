@@ -1,4 +1,4 @@
-#include "host/terminal_screen.h"
+#include "host/terminal/screen.h"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -14,16 +14,16 @@
 #include <string_view>
 #include <vector>
 
-#include "host/colour_hints.h"
-#include "host/key_decoder.h"
-#include "host/terminal_description.h"
-#include "host/terminal_colour.h"
-#include "host/terminal_glyphs.h"
-#include "host/terminal_notice.h"
-#include "host/terminal_painter.h"
-#include "host/terminal_probe.h"
-#include "host/terminal_signals.h"
-#include "host/terminal_video.h"
+#include "host/terminal/colour_hints.h"
+#include "host/terminal/key_decoder.h"
+#include "host/terminal/description.h"
+#include "host/colour.h"
+#include "host/terminal/glyphs.h"
+#include "host/terminal/notice.h"
+#include "host/terminal/painter.h"
+#include "host/terminal/probe.h"
+#include "host/terminal/signals.h"
+#include "host/terminal/video.h"
 #include "pc/bios_video.h"
 #include "pc/code_page_437.h"
 #include "pc/machine.h"

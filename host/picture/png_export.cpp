@@ -1,4 +1,4 @@
-#include "host/png_export.h"
+#include "host/picture/png_export.h"
 
 #include <png.h>
 
@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "host/document_export.h"
-#include "host/sim_session.h"
-#include "host/vga_raster.h"
+#include "host/headless_run.h"
+#include "host/picture/vga_raster.h"
 #include "pc/bios_keyboard.h"
 #include "pc/keyboard_layout.h"
 #include "pc/machine.h"
