@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/picture/vga_font_glyphs.h"  // generated from the console fonts
+#include "host/picture/vga_font_glyphs.h"  // generated from the VGA font
 #include "pc/attribute.h"
 #include "pc/bios_video.h"
 

@@ -68,7 +68,7 @@ struct TextLook {
 // The character generator: one 8x16 bitmap per byte, bit 7 of a row the
 // leftmost pixel.
 using GlyphTable = std::array<std::array<std::uint8_t, CellHeight>, 256>;
-// Terminus Font's pictures of the 256 bytes of code page 437.
+// The IBM VGA 8x16 font's pictures of the 256 bytes of code page 437.
 const GlyphTable& VgaFont();
 
 // Bytes of a picture of `rows` text rows.

@@ -79,12 +79,12 @@ TEST(VgaRaster, PictureIs720By400Opaque) {
     for (std::size_t at = 3; at < picture.pixels.size(); at += Bytes) ASSERT_EQ(picture.pixels[at], 0xFF) << at;
 }
 
-// 'A' of the Terminus font at column 3, row 2: its cell starts at x 27, y 32.
-TEST(VgaRaster, GlyphLandsInItsNineByNineteenCell) {
+// 'A' of the IBM VGA font at column 3, row 2: its cell starts at x 27, y 32.
+TEST(VgaRaster, GlyphLandsInItsNineBySixteenCell) {
     Cells cells = BlankCells();
     Put(cells, 3, 2, 'A', 0x1E);
     const Picture picture = Draw(cells, DefaultLook());
-    constexpr int expected[16] = {0, 0, 0x3C, 0x42, 0x42, 0x42, 0x42, 0x7E, 0x42, 0x42, 0x42, 0x42, 0, 0, 0, 0};
+    constexpr int expected[16] = {0, 0, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0xC6, 0, 0, 0, 0};
     for (int line = 0; line < 16; ++line)
         EXPECT_EQ(picture.Line(3, 2, line, Yellow), expected[line] << 1) << "line " << line;
     EXPECT_EQ(picture.At(27, 32), Blue);          // the cell's top-left, background
@@ -93,6 +93,34 @@ TEST(VgaRaster, GlyphLandsInItsNineByNineteenCell) {
     EXPECT_EQ(picture.At(36, 32 + 7), Black);     // first column of the cell after
     EXPECT_EQ(picture.At(28, 31), Black);         // the row above
     EXPECT_EQ(picture.At(28, 48), Black);         // the row below
+}
+
+// The VGA's own pictures, nine pixels a line with the ninth column: strokes
+// two pixels wide, the half blocks meeting at line 7, the light shade's
+// pattern, the line graphics running into the next cell.
+TEST(VgaRaster, GlyphsAreTheVgaRomFonts) {
+    struct Case {
+        std::uint8_t character;
+        int lines[16];
+    };
+    constexpr Case cases[] = {
+        {'A', {0, 0, 0x020, 0x070, 0x0D8, 0x18C, 0x18C, 0x1FC, 0x18C, 0x18C, 0x18C, 0x18C, 0, 0, 0, 0}},
+        {'g', {0, 0, 0, 0, 0, 0x0EC, 0x198, 0x198, 0x198, 0x198, 0x198, 0x0F8, 0x018, 0x198, 0x0F0, 0}},
+        {0x01, {0, 0, 0x0FC, 0x102, 0x14A, 0x102, 0x102, 0x17A, 0x132, 0x102, 0x102, 0x0FC, 0, 0, 0, 0}},  // ☺
+        {0xB0, {0x022, 0x088, 0x022, 0x088, 0x022, 0x088, 0x022, 0x088,
+                0x022, 0x088, 0x022, 0x088, 0x022, 0x088, 0x022, 0x088}},  // ░, not run on
+        {0xC4, {0, 0, 0, 0, 0, 0, 0, 0x1FF, 0, 0, 0, 0, 0, 0, 0, 0}},  // ─ into the ninth column
+        {0xDC, {0, 0, 0, 0, 0, 0, 0, 0x1FF, 0x1FF, 0x1FF, 0x1FF, 0x1FF, 0x1FF, 0x1FF, 0x1FF, 0x1FF}},  // ▄
+        {0xDF, {0x1FF, 0x1FF, 0x1FF, 0x1FF, 0x1FF, 0x1FF, 0x1FF, 0, 0, 0, 0, 0, 0, 0, 0, 0}},  // ▀
+    };
+    for (const Case& c : cases) {
+        Cells cells = BlankCells();
+        Put(cells, 40, 12, c.character, 0x07);
+        const Picture picture = Draw(cells, DefaultLook());
+        for (int line = 0; line < 16; ++line)
+            EXPECT_EQ(picture.Line(40, 12, line, Grey), c.lines[line])
+                << std::hex << int{c.character} << " line " << std::dec << line;
+    }
 }
 
 // C0h..DFh repeat their eighth column in the ninth; all others leave it blank.
@@ -108,7 +136,8 @@ TEST(VgaRaster, NinthColumnRepeatsTheEighthForLineGraphicsOnly) {
         {0xDA, 7, 0x03F},  // ┌
         {0xDB, 0, 0x1FF},  // █
         {0xDF, 15, 0x000}, // ▀ bottom half: nothing lit
-        {0xBF, 7, 0x1E0},  // ┐ ends at its middle
+        {0xDC, 7, 0x1FF},  // ▄ from line 7 down
+        {0xBF, 7, 0x1F0},  // ┐ ends at its stroke, two pixels wide
         {0x08, 0, 0x1FE},  // ◘ fills 8 columns, not the ninth
     };
     for (const Case& c : cases) {

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The program alone, as a packager may build it: with the tests, the
 # benchmarks and the PNG export off, configuring looks for neither
-# GoogleTest, Google Benchmark nor libpng, defines no test, and korvandel
+# GoogleTest, Google Benchmark, libpng nor FreeType, defines no test, and korvandel
 # builds, runs and refuses --png with its reason.
 set -eu
 source=$1
@@ -10,7 +10,7 @@ trap 'rm -rf "$scratch"' EXIT
 cmake -S "$source" -B "$scratch" -DKORVANDEL_TESTS=OFF -DKORVANDEL_BENCHMARKS=OFF -DKORVANDEL_PNG=OFF \
   >"$scratch/configure.log" 2>&1 || { cat "$scratch/configure.log"; exit 1; }
 status=0
-for dependency in GTest benchmark PNG; do
+for dependency in GTest benchmark PNG FREETYPE; do
   if grep -q "^${dependency}_\(DIR\|LIBRARY[A-Z_]*\):" "$scratch/CMakeCache.txt"; then echo "looked for $dependency"; status=1; fi
 done
 if [ -e "$scratch/CTestTestfile.cmake" ]; then echo "tests are defined"; status=1; fi
