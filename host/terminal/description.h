@@ -1,10 +1,35 @@
-// What the terminfo database says of a terminal type, read without starting
-// curses (term.h's capability macros stay out of the other sources).
+// The terminal's description from the terminfo database, read once, and
+// its strings made ready to send. The only place that sees the terminfo
+// library's header: its capability macros (lines, columns, bell, ...) and
+// its `struct screen` stay out of the other sources.
 #pragma once
+
+#include <string>
 
 namespace host {
 
-// The colours `type`'s description has; 0 for none, or when there is no such type.
+// Reads the description of `type` (nullptr: TERM) and keeps it for the
+// functions below. False when there is no such type.
+bool ReadDescription(const char* type);
+
+// A string capability of the description read, or nullptr when it has none
+// (absent, cancelled or empty).
+const char* DescriptionString(const char* name);
+// A number capability, or -1 when it has none.
+int DescriptionNumber(const char* name);
+bool DescriptionFlag(const char* name);
+
+// `capability` with its parameters filled in (its padding left in).
+std::string WithParameters(const char* capability, int first, int second = 0);
+// `capability` as the terminal takes it: its padding ($<5>) done as the
+// description says (delay bytes), at the terminal's speed.
+std::string Padded(const char* capability);
+// `capability` without its padding: for bytes sent where nothing may wait
+// (a signal handler's restore).
+std::string Unpadded(const char* capability);
+
+// The colours `type`'s description has; 0 for none, or when there is no
+// such type. Leaves the description read by ReadDescription as it was.
 int DescribedColours(const char* type);
 
 }  // namespace host

@@ -1,6 +1,5 @@
 #include "host/terminal/input.h"
 
-#include <curses.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -10,9 +9,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <vector>
 
+#include "host/terminal/description.h"
 #include "host/terminal/signals.h"
 #include "pc/bios_keyboard.h"
 
@@ -35,10 +37,16 @@ struct KeyInput {
 
 KeyInput Input;
 
-// The terminal description's string, if it has one.
-const char* DescriptionString(const char* name) {
-    char* bytes = tigetstr(name);
-    return bytes == nullptr || bytes == reinterpret_cast<char*>(-1) ? nullptr : bytes;
+// The Esc delay: ours, unless the user's ESCDELAY (milliseconds, as curses
+// programs take it) asks for another; the decoder keeps it within bounds.
+std::chrono::milliseconds AskedEscDelay() {
+    const char* text = std::getenv("ESCDELAY");
+    if (text == nullptr) return EscDelay;
+    const std::string_view digits(text);
+    constexpr std::size_t MostDigits = 9;
+    if (digits.empty() || digits.size() > MostDigits || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return EscDelay;
+    return std::chrono::milliseconds(std::atol(text));
 }
 
 // A read that can wait on nothing, without changing standard input's own
@@ -62,8 +70,7 @@ void TakeEvents() {
 
 void StartKeyInput() {
     Input = KeyInput{};
-    // Curses' delay: ours, unless the user's ESCDELAY asks for another.
-    Input.decoder = MakeKeyDecoder(BuildKeyTable(DescriptionString), std::chrono::milliseconds(get_escdelay()));
+    Input.decoder = MakeKeyDecoder(BuildKeyTable(DescriptionString), AskedEscDelay());
     const int fd = OpenInputWithoutBlocking();
     Input.ownFd = fd >= 0;
     if (Input.ownFd) Input.fd = fd;

@@ -7,7 +7,7 @@
 // Exit status: the program's own (255 after Esc, a run-time error's number);
 // 128 + the signal's number after SIGTERM, SIGHUP, SIGINT or SIGQUIT;
 // InputEndedStatus when the terminal's input ends; 1 when standard input or
-// output is not a terminal or curses cannot drive it; UsageStatus for a
+// output is not a terminal or its description cannot drive it; UsageStatus for a
 // command line it does not understand. --print writes the document as text
 // and needs no terminal (status 0, or 1 when it cannot write it).
 #include <poll.h>
@@ -210,7 +210,8 @@ int StartKorvandel(int argc, char** argv) {
         std::fprintf(stderr, "korvandel: %s\n", notTerminal);
         return NotATerminalStatus;
     }
-    std::setlocale(LC_ALL, "");
+    // Only the character set is the locale's: it decides UTF-8 or not.
+    std::setlocale(LC_CTYPE, "");
     if (!host::InstallSignalHandlers()) {
         std::perror("korvandel: signals");
         return NotATerminalStatus;

@@ -1,5 +1,6 @@
 // The notice a terminal too small for the screen shows instead: it names
-// the size needed and the terminal's own, at any size. The longest wording
+// the size needed and the terminal's own (or that its size is not known,
+// where neither the terminal nor LINES and COLUMNS name one), at any size. The longest wording
 // that fits on one line; where none does, a short one wrapped over lines
 // with no word broken; only where even that cannot fit, the shortest one
 // broken wherever the width ends, as much of it as the rows hold.
@@ -55,14 +56,17 @@ inline bool BreaksNoWord(std::string_view text, int width) {
 
 // The notice's lines for a terminal of `columns` x `rows` that needs
 // `neededColumns` x `neededRows`; none longer than the width, no more of
-// them than the rows.
-inline std::vector<std::string> NoticeLines(int columns, int rows, int neededColumns, int neededRows) {
+// them than the rows. `sizeReported` false: the size is only assumed, and
+// the notice says it is not known rather than name it.
+inline std::vector<std::string> NoticeLines(int columns, int rows, int neededColumns, int neededRows,
+                                            bool sizeReported = true) {
     using namespace terminal_notice_detail;
     const std::string needed = std::to_string(neededColumns) + "x" + std::to_string(neededRows);
-    const std::string current = std::to_string(columns) + "x" + std::to_string(rows);
+    const std::string current = sizeReported ? std::to_string(columns) + "x" + std::to_string(rows) : "unknown";
+    const std::string itIs = sizeReported ? "it is " + current : "its size is unknown";
     const std::string wordings[] = {
-        "Please enlarge the terminal to at least " + needed + " (it is " + current + ")",
-        "Please enlarge the terminal to " + needed + " (it is " + current + ")",
+        "Please enlarge the terminal to at least " + needed + " (" + itIs + ")",
+        "Please enlarge the terminal to " + needed + " (" + itIs + ")",
         "Enlarge to " + needed + " (now " + current + ")",
         needed + " (now " + current + ")",
         needed + " now " + current,

@@ -1,7 +1,6 @@
 #include "host/terminal/painter.h"
 
 #include <poll.h>
-#include <term.h>  // tputs; its capability macros (columns, lines) are not used here
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,8 @@
 #include <optional>
 #include <tuple>
 
+#include "host/terminal/description.h"
+#include "host/terminal/glyphs.h"
 #include "host/utf8.h"
 
 namespace host {
@@ -26,9 +27,11 @@ constexpr int PollMilliseconds = 100;
 constexpr int MinClearedCells = 4;
 constexpr char RepeatProbe = 'X';
 
-constexpr attr_t ShownAttributes = A_BOLD | A_DIM | A_UNDERLINE | A_BLINK | A_REVERSE | A_ALTCHARSET;
+constexpr PaintAttributes ShownAttributes =
+    PaintBold | PaintDim | PaintUnderline | PaintBlink | PaintReverse | PaintLineDrawing;
 // What a blank cell shows besides its background.
-constexpr attr_t BlankAttributes = A_UNDERLINE | A_REVERSE;
+constexpr PaintAttributes BlankAttributes = PaintUnderline | PaintReverse;
+constexpr int AsciiCodes = 128;
 
 struct Strings {
     const char* cursorAddress = nullptr;  // cup
@@ -56,10 +59,13 @@ struct Strings {
     const char* repeat = nullptr;          // rep: a glyph and then how many more
     bool backgroundErase = false;          // bce: scrolled-in rows take the pen's background
     bool wrapsAtLastColumn = false;        // am without xenl: the last cell of the last row scrolls
+    // acsc: the byte the terminal's line-drawing set draws each VT100
+    // line-drawing letter with; 0 where it has none.
+    std::array<char, AsciiCodes> lineDrawing{};
 };
 
 struct Pen {
-    attr_t attributes = 0;
+    PaintAttributes attributes = 0;
     int foreground = -1;
     int background = -1;
     bool operator==(const Pen&) const = default;
@@ -90,47 +96,28 @@ PainterState Painter;
 using FormatKey = std::tuple<const char*, int, int>;
 std::map<FormatKey, std::string> Formatted;
 
-const char* String(const char* name) {
-    char* value = tigetstr(name);
-    return value == nullptr || value == reinterpret_cast<char*>(-1) || *value == 0 ? nullptr : value;
-}
+const char* String(const char* name) { return DescriptionString(name); }
 
-bool Flag(const char* name) { return tigetflag(name) > 0; }
-
-// A capability as the terminal takes it: its padding ($<5>) done by tputs.
-std::string* PaddedOut = nullptr;
-
-int AppendPadded(int byte) {
-    *PaddedOut += static_cast<char>(byte);
-    return byte;
-}
-
-std::string Padded(const char* capability) {
-    std::string out;
-    PaddedOut = &out;
-    tputs(capability, 1, AppendPadded);
-    PaddedOut = nullptr;
-    return out;
-}
+bool Flag(const char* name) { return DescriptionFlag(name); }
 
 // A capability that keeps terminfo variables between uses (%P) may come out
 // differently each time, so it is made afresh.
 std::string Format(const char* capability, int first) {
-    if (std::strstr(capability, "%P") != nullptr) return Padded(tiparm(capability, first));
+    if (std::strstr(capability, "%P") != nullptr) return Padded(WithParameters(capability, first).c_str());
     const auto [entry, added] = Formatted.try_emplace(FormatKey{capability, first, 0});
-    if (added) entry->second = Padded(tiparm(capability, first));
+    if (added) entry->second = Padded(WithParameters(capability, first).c_str());
     return entry->second;
 }
 
 std::string Format(const char* capability, int first, int second) {
-    if (std::strstr(capability, "%P") != nullptr) return Padded(tiparm(capability, first, second));
+    if (std::strstr(capability, "%P") != nullptr) return Padded(WithParameters(capability, first, second).c_str());
     const auto [entry, added] = Formatted.try_emplace(FormatKey{capability, first, second});
-    if (added) entry->second = Padded(tiparm(capability, first, second));
+    if (added) entry->second = Padded(WithParameters(capability, first, second).c_str());
     return entry->second;
 }
 
 bool IsBlank(const PaintedCell& cell) {
-    return cell.glyph == ' ' && (cell.attributes & (BlankAttributes | A_ALTCHARSET)) == 0;
+    return cell.glyph == ' ' && (cell.attributes & (BlankAttributes | PaintLineDrawing)) == 0;
 }
 
 // Cells that look the same: equal, or blanks on the same background.
@@ -146,10 +133,10 @@ bool RowSame(const PaintedScreen& a, int rowA, const PaintedScreen& b, int rowB)
 }
 
 void AppendGlyph(std::string& out, const PaintedCell& cell) {
-    if ((cell.attributes & A_ALTCHARSET) != 0) {
-        // The terminal's own letter for the line-drawing glyph, as curses maps it.
-        const chtype mapped = cell.glyph < 128 ? acs_map[cell.glyph] & A_CHARTEXT : 0;
-        out += static_cast<char>(mapped != 0 ? mapped : cell.glyph);
+    if ((cell.attributes & PaintLineDrawing) != 0) {
+        // The terminal's own byte for the line-drawing glyph (acsc).
+        const char mapped = cell.glyph < AsciiCodes ? Painter.strings.lineDrawing[cell.glyph] : 0;
+        out += mapped != 0 ? mapped : static_cast<char>(cell.glyph);
     } else if (Painter.unicode) {
         AppendUtf8(out, static_cast<char32_t>(cell.glyph));
     } else {
@@ -178,21 +165,21 @@ void AppendIf(std::string& out, const char* capability) {
 void SetPen(std::string& out, const Pen& wanted) {
     if (wanted == Painter.pen) return;
     const Strings& s = Painter.strings;
-    const attr_t removed = Painter.pen.attributes & ~wanted.attributes;
-    if ((removed & ~A_ALTCHARSET) != 0 && s.normal != nullptr) {
+    const PaintAttributes removed = Painter.pen.attributes & ~wanted.attributes;
+    if ((removed & ~PaintLineDrawing) != 0 && s.normal != nullptr) {
         out += Padded(s.normal);  // the only way to turn attributes off; it turns everything off
         Painter.pen = Pen{};
-    } else if ((removed & A_ALTCHARSET) != 0) {
+    } else if ((removed & PaintLineDrawing) != 0) {
         AppendIf(out, s.lineDrawingOff);
-        Painter.pen.attributes &= ~A_ALTCHARSET;
+        Painter.pen.attributes &= ~PaintLineDrawing;
     }
-    const attr_t added = wanted.attributes & ~Painter.pen.attributes;
-    if ((added & A_BOLD) != 0) AppendIf(out, s.bold);
-    if ((added & A_DIM) != 0) AppendIf(out, s.dim);
-    if ((added & A_UNDERLINE) != 0) AppendIf(out, s.underline);
-    if ((added & A_BLINK) != 0) AppendIf(out, s.blink);
-    if ((added & A_REVERSE) != 0) AppendIf(out, s.reverse);
-    if ((added & A_ALTCHARSET) != 0) AppendIf(out, s.lineDrawingOn);
+    const PaintAttributes added = wanted.attributes & ~Painter.pen.attributes;
+    if ((added & PaintBold) != 0) AppendIf(out, s.bold);
+    if ((added & PaintDim) != 0) AppendIf(out, s.dim);
+    if ((added & PaintUnderline) != 0) AppendIf(out, s.underline);
+    if ((added & PaintBlink) != 0) AppendIf(out, s.blink);
+    if ((added & PaintReverse) != 0) AppendIf(out, s.reverse);
+    if ((added & PaintLineDrawing) != 0) AppendIf(out, s.lineDrawingOn);
     if (wanted.foreground >= 0 && wanted.foreground != Painter.pen.foreground && s.foreground != nullptr)
         out += Format(s.foreground, wanted.foreground);
     if (wanted.background >= 0 && wanted.background != Painter.pen.background && s.background != nullptr)
@@ -468,6 +455,9 @@ void StartPainter(bool colours, bool unicode) {
     s.wrapsAtLastColumn = Flag("am") && !Flag("xenl");
     // Scrolling needs the region and both directions.
     if (s.scrollForward == nullptr || s.scrollReverse == nullptr) s.scrollRegion = nullptr;
+    if (const char* pairs = String("acsc"); pairs != nullptr && s.lineDrawingOn != nullptr)
+        for (; pairs[0] != 0 && pairs[1] != 0; pairs += 2)
+            if (static_cast<unsigned char>(pairs[0]) < AsciiCodes) s.lineDrawing[static_cast<unsigned char>(pairs[0])] = pairs[1];
     Painter.colours = colours && s.foreground != nullptr && s.background != nullptr;
     Painter.unicode = unicode;
 }
@@ -509,15 +499,70 @@ std::string PaintBytes(const PaintedScreen& wanted, bool placeCursor, int cursor
     return out;
 }
 
-std::string ClearScreenBytes() {
+bool DrawsLineDrawing(char letter) {
+    const auto code = static_cast<unsigned char>(letter);
+    return code < AsciiCodes && Painter.strings.lineDrawing[code] != 0;
+}
+
+std::string ClearScreenBytes(bool screenFollows) {
     const Strings& s = Painter.strings;
     const bool coloured = Painter.colours && Painter.blank.background >= 0;
-    if (s.clearScreen == nullptr || (coloured && !s.backgroundErase)) return {};
     std::string out;
     if (coloured) SetPen(out, Pen{0, -1, Painter.blank.background});
-    out += Padded(s.clearScreen);
+    if (s.clearScreen != nullptr) out += Padded(s.clearScreen);
     Painter.cursorKnown = false;
+    if (s.clearScreen != nullptr && (!coloured || s.backgroundErase)) return out;
+    // The terminal erases in its own colours (or cannot erase): blanks in
+    // the pen's background over every cell around the screen, short of a
+    // last cell that scrolls; the screen's own cells are left to the frame.
+    const auto blanks = [&out, &s](int row, int column, int count) {
+        if (count <= 0) return;
+        out += Format(s.cursorAddress, row, column);
+        const std::string repeated = s.repeat != nullptr ? Format(s.repeat, ' ', count) : std::string();
+        if (!repeated.empty() && repeated[0] == ' ' && repeated.size() < static_cast<std::size_t>(count))
+            out += repeated;
+        else
+            out.append(static_cast<std::size_t>(count), ' ');
+    };
+    for (int row = 0; row < Painter.terminalRows; ++row) {
+        const int lastCell = row == Painter.terminalRows - 1 && s.wrapsAtLastColumn ? 1 : 0;
+        if (!screenFollows || row < Painter.top || row >= Painter.top + PaintedRows) {
+            blanks(row, 0, Painter.terminalColumns - lastCell);
+            continue;
+        }
+        blanks(row, 0, Painter.left);
+        const int right = Painter.left + PaintedColumns;
+        blanks(row, right, Painter.terminalColumns - right - lastCell);
+    }
+    if (screenFollows)
+        for (auto& row : Painter.known) row.fill(false);
     return out;
+}
+
+std::string NoticeBytes(const std::vector<std::string>& lines, const PaintedCell& look) {
+    std::string out;
+    SetPen(out, PenFor(look));
+    const int top = (Painter.terminalRows - static_cast<int>(lines.size())) / 2;
+    for (int line = 0; line < static_cast<int>(lines.size()); ++line) {
+        int length = static_cast<int>(lines[line].size());
+        // Writing the terminal's last cell would scroll it on such a terminal.
+        if (top + line == Painter.terminalRows - 1 && length == Painter.terminalColumns &&
+            Painter.strings.wrapsAtLastColumn)
+            --length;
+        out += Format(Painter.strings.cursorAddress, top + line, (Painter.terminalColumns - length) / 2);
+        out.append(lines[line], 0, static_cast<std::size_t>(length));
+    }
+    Painter.cursorKnown = false;
+    if (!(Painter.pen == Pen{}) && Painter.strings.normal != nullptr) out += Padded(Painter.strings.normal);
+    Painter.pen = Pen{};
+    return out;
+}
+
+std::string PlaceCursorBytes(int terminalRow, int terminalColumn) {
+    Painter.cursorKnown = true;
+    Painter.cursorRow = terminalRow;
+    Painter.cursorColumn = terminalColumn;
+    return Format(Painter.strings.cursorAddress, terminalRow, terminalColumn);
 }
 
 std::string ResetPenBytes(int terminalRows) {

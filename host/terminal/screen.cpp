@@ -1,7 +1,7 @@
 #include "host/terminal/screen.h"
 
-#include <curses.h>
 #include <langinfo.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,16 +32,12 @@ namespace host {
 
 namespace {
 
-// The text screen the monitor shows, 80x25 cells. (No screen/ or viewer/
-// header here: curses declares a global `struct screen`, which the screen
-// layer's namespace cannot share a file with.)
-constexpr int ScreenColumns = 80;
-constexpr int ScreenRows = 25;
+// The text screen the monitor shows, as the painter draws it.
+constexpr int ScreenColumns = PaintedColumns;
+constexpr int ScreenRows = PaintedRows;
 
-// Curses draws only around the screen and the notice, in pairs 1 and 2;
-// the painter sends the cells' colours itself.
-constexpr int SurroundPair = 1;
-constexpr int NoticePair = 2;
+// The colours around the screen and the notice's: a description with
+// fewer colour pairs is taken as monochrome.
 constexpr int PairsNeeded = 3;
 
 constexpr int DirectColourCount = 1 << 24;
@@ -55,6 +51,7 @@ constexpr Rgb NoticeColour = {0xAA, 0xAA, 0xAA};
 
 constexpr int CursorHidden = 0;
 constexpr int CursorNormal = 1;
+constexpr int CursorUnknown = -1;
 constexpr std::uint8_t ScanLineMask = 0x1F;
 
 // The width probe's glyph and place (1-based; row 2, as a report on row 1
@@ -67,23 +64,38 @@ constexpr const char* ProbeGlyph = "\xE2\x94\x80";  // U+2500 in UTF-8
 constexpr const char* CursorPositionRequest = "\x1b[6n";
 constexpr auto ProbeAnswerTime = std::chrono::seconds(3);
 
+// Alternate scroll (DECSET 1007): in the alternate screen the wheel sends
+// the cursor keys. Asked of terminals whose description is xterm's kind
+// (it has xterm's mouse, kmous); others ignore a private mode they lack.
+constexpr const char* AlternateScrollOn = "\x1b[?1007h";
+constexpr const char* AlternateScrollOff = "\x1b[?1007l";
+
 constexpr int CellBytes = 2;
 constexpr std::uint8_t NulCharacter = 0x00;
 constexpr std::uint8_t NoBreakSpaceCharacter = 0xFF;
 
 
 struct TerminalState {
-    SCREEN* screen = nullptr;
+    bool started = false;
     ColourDepth depth = ColourDepth::Monochrome;
     int directPaletteNumbers = DirectAnsiNumbers;
     bool unicode = false;
     bool fits = false;
+    TerminalSize size{ScreenRows, ScreenColumns};
+    bool sizeReported = false;  // by the terminal or LINES and COLUMNS, not guessed
     int top = 0;
     int left = 0;
     // False: the terminal is cleared and every cell painted afresh.
     bool shownValid = false;
-    int cursorVisibility = -1;
+    int cursorVisibility = CursorUnknown;
     bool cursorHides = false;  // the description can make the cursor invisible
+    // The modes korvandel reads keys in, set once taken and again when continued.
+    termios rawModes{};
+    // What takes the terminal (alternate screen, keypad transmit, cursor
+    // hidden, alternate scroll): sent at the head of the first frame's
+    // write, and again after the process is continued.
+    std::string setUp;
+    bool setUpSent = false;
     // The width probe: asked once, answered (or not) within ProbeAnswerTime.
     bool probeSent = false;
     bool probeOpen = false;
@@ -98,31 +110,29 @@ struct TerminalState {
 
 TerminalState Terminal;
 
-int DefinePair(int pair, int foreground, int background) {
-    init_extended_pair(pair, foreground, background);
-    return pair;
-}
-
+// The colours the description has, from its colour count, where it can
+// set both colours of a cell and has the pairs for the notice.
 ColourDepth DetectColourDepth() {
-    if (!has_colors() || start_color() == ERR || COLOR_PAIRS < PairsNeeded) return ColourDepth::Monochrome;
-    if (COLORS >= DirectColourCount) return ColourDepth::Direct;
-    if (COLORS >= ColoursOf256) return ColourDepth::Palette256;
-    if (COLORS >= ColoursOf16) return ColourDepth::Palette16;
-    if (COLORS >= ColoursOf8) return ColourDepth::Palette8;
+    const bool settable = (DescriptionString("setaf") != nullptr && DescriptionString("setab") != nullptr) ||
+                          (DescriptionString("setf") != nullptr && DescriptionString("setb") != nullptr);
+    const int colours = DescriptionNumber("colors");
+    if (!settable || DescriptionNumber("pairs") < PairsNeeded) return ColourDepth::Monochrome;
+    if (colours >= DirectColourCount) return ColourDepth::Direct;
+    if (colours >= ColoursOf256) return ColourDepth::Palette256;
+    if (colours >= ColoursOf16) return ColourDepth::Palette16;
+    if (colours >= ColoursOf8) return ColourDepth::Palette8;
     return ColourDepth::Monochrome;
 }
 
 // How many of the lowest colour numbers the description's setaf and setab
 // send as palette indices rather than as RGB (38;2 or 38:2, 48 for setab).
 int CountDirectPaletteNumbers() {
-    const char* foreground = tigetstr("setaf");
-    const char* background = tigetstr("setab");
-    if (foreground == nullptr || foreground == reinterpret_cast<char*>(-1) || background == nullptr ||
-        background == reinterpret_cast<char*>(-1))
-        return DirectAnsiNumbers;
+    const char* foreground = DescriptionString("setaf");
+    const char* background = DescriptionString("setab");
+    if (foreground == nullptr || background == nullptr) return DirectAnsiNumbers;
     const auto sendsRgb = [](const char* capability, int number, const char* semicolons, const char* colons) {
-        const char* sent = tiparm(capability, number);
-        return sent != nullptr && (std::strstr(sent, semicolons) != nullptr || std::strstr(sent, colons) != nullptr);
+        const std::string sent = WithParameters(capability, number);
+        return sent.find(semicolons) != std::string::npos || sent.find(colons) != std::string::npos;
     };
     constexpr int MostPaletteNumbers = 256;
     for (int number = 0; number <= MostPaletteNumbers; ++number)
@@ -149,49 +159,33 @@ bool IsBlank(std::uint8_t character) {
     return character == NulCharacter || character == ' ' || character == NoBreakSpaceCharacter;
 }
 
-wchar_t GlyphOf(std::uint8_t character);
-
-// A capability's bytes without its padding ($<5> on a vt100), which only
-// tputs knows to turn into a delay.
-std::string WithoutPadding(std::string_view capability) {
-    std::string bytes;
-    for (std::size_t i = 0; i < capability.size(); ++i) {
-        const std::size_t end = capability.find('>', i);
-        if (capability.substr(i, 2) == "$<" && end != std::string_view::npos) {
-            i = end;
-            continue;
-        }
-        bytes += capability[i];
-    }
-    return bytes;
-}
+std::uint32_t GlyphOf(std::uint8_t character);
 
 // How wide the terminal draws an ambiguous-width glyph, asked without
 // waiting: one (U+2500, the frame's line) is written at a known place and
 // the terminal asked where its cursor is (ECMA-48 DSR 6). The answer comes
 // in with the keys; one column further than narrow means wide. Sent once,
-// just before the first screen's clear wipes the glyph; a terminal that
-// does not answer soon is taken as narrow.
-void SendWidthProbe() {
-    if (Terminal.probeSent || !Terminal.unicode) return;
+// in the first screen's write just before its clear wipes the glyph; a
+// terminal that does not answer soon is taken as narrow.
+std::string WidthProbeBytes() {
+    if (Terminal.probeSent || !Terminal.unicode) return {};
     Terminal.probeSent = true;
     Terminal.probeOpen = true;
     Terminal.probeTime = std::chrono::steady_clock::now();
-    const char* place = tiparm(tigetstr("cup"), ProbeRow - 1, ProbeColumn - 1);
-    if (place == nullptr) return;
-    SendToTerminal(WithoutPadding(place) + ProbeGlyph + CursorPositionRequest);
+    return PlaceCursorBytes(ProbeRow - 1, ProbeColumn - 1) + ProbeGlyph + CursorPositionRequest;
 }
 
 PaintedCell LookOf(std::uint8_t character, std::uint8_t attribute) {
     const AttributeColours colours = SplitAttribute(attribute, pc::Pc.vga.blinkEnabled);
     const host::CellVideo& video = Terminal.videoOf[IsBlank(character)][colours.foreground][colours.background];
-    PaintedCell look{static_cast<std::uint32_t>(GlyphOf(character)), 0, -1, -1};
-    if (colours.blink) look.attributes |= A_BLINK;
-    if (video.bold) look.attributes |= A_BOLD;
-    if (video.dim) look.attributes |= A_DIM;
-    if (video.underline) look.attributes |= A_UNDERLINE;
-    if (video.reverse) look.attributes |= A_REVERSE;
-    if (!Terminal.unicode && FallbackGlyphs[character].lineDrawing) look.attributes |= A_ALTCHARSET;
+    PaintedCell look{GlyphOf(character), 0, -1, -1};
+    if (colours.blink) look.attributes |= PaintBlink;
+    if (video.bold) look.attributes |= PaintBold;
+    if (video.dim) look.attributes |= PaintDim;
+    if (video.underline) look.attributes |= PaintUnderline;
+    if (video.reverse) look.attributes |= PaintReverse;
+    if (!Terminal.unicode && FallbackGlyphs[character].lineDrawing && DrawsLineDrawing(FallbackGlyphs[character].character))
+        look.attributes |= PaintLineDrawing;
     if (Terminal.depth != ColourDepth::Monochrome) {
         look.foreground = video.foreground;
         look.background = video.background;
@@ -199,14 +193,22 @@ PaintedCell LookOf(std::uint8_t character, std::uint8_t attribute) {
     return look;
 }
 
-wchar_t GlyphOf(std::uint8_t character) {
+// The glyph: the code page's picture in UTF-8; else (and for a terminal
+// that draws the line glyphs wide) the fallback, a line-drawing letter
+// where the terminal's line-drawing set has it, else its ASCII picture.
+std::uint32_t GlyphOf(std::uint8_t character) {
     const FallbackGlyph fallback = FallbackGlyphs[character];
-    if (!Terminal.unicode) return static_cast<wchar_t>(fallback.character);
-    if (Terminal.wideAmbiguous && HasAmbiguousWidth(character))
-        return static_cast<wchar_t>(fallback.lineDrawing ? AsciiOfLineDrawing(fallback.character) : fallback.character);
+    const auto ascii = [&fallback] {
+        return static_cast<std::uint32_t>(fallback.lineDrawing ? AsciiOfLineDrawing(fallback.character)
+                                                               : fallback.character);
+    };
+    if (!Terminal.unicode)
+        return fallback.lineDrawing && DrawsLineDrawing(fallback.character) ? static_cast<std::uint32_t>(fallback.character)
+                                                                            : ascii();
+    if (Terminal.wideAmbiguous && HasAmbiguousWidth(character)) return ascii();
     // 00h and FFh are blank cells; U+00A0 is not trusted to every font.
-    if (character == NulCharacter || character == NoBreakSpaceCharacter) return L' ';
-    return static_cast<wchar_t>(pc::CodePage437Glyphs[character]);
+    if (character == NulCharacter || character == NoBreakSpaceCharacter) return ' ';
+    return static_cast<std::uint32_t>(pc::CodePage437Glyphs[character]);
 }
 
 PaintedScreen WantedCells() {
@@ -221,93 +223,73 @@ PaintedScreen WantedCells() {
     return wanted;
 }
 
-// The terminal cleared in the colour around the screen, after which the
-// painter knows every cell: by the painter, in the frame's own write, where
-// the terminal erases in the pen's colour; by curses where it does not.
-std::string ClearForPainting() {
+PaintedCell SurroundBlank() {
     PaintedCell blank;
     if (Terminal.depth != ColourDepth::Monochrome) {
         blank.foreground = MapColour(SurroundColour, Terminal.depth, true, Terminal.directPaletteNumbers).number;
         blank.background = MapColour(SurroundColour, Terminal.depth, false, Terminal.directPaletteNumbers).number;
     }
-    std::string bytes = ResetPenBytes(LINES);
-    ForgetPainted(Terminal.top, Terminal.left, LINES, COLS, blank);
+    return blank;
+}
+
+// The terminal cleared in the colour around the screen, after which the
+// painter knows every cell.
+std::string ClearForPainting() {
+    std::string bytes = ResetPenBytes(Terminal.size.rows);
+    ForgetPainted(Terminal.top, Terminal.left, Terminal.size.rows, Terminal.size.columns, SurroundBlank());
     Terminal.shownValid = true;
-    // Curses clears the whole screen the next time it draws (the notice).
-    clearok(curscr, TRUE);
-    werase(stdscr);
-    if (const std::string clear = ClearScreenBytes(); !clear.empty()) return bytes + clear;
-    SendToTerminal(bytes);
-    wnoutrefresh(stdscr);
-    doupdate();
-    ForgetPainted(Terminal.top, Terminal.left, LINES, COLS, blank);
-    return {};
+    return bytes + ClearScreenBytes();
 }
 
-void SetCursorVisibility(int visibility) {
-    if (visibility == Terminal.cursorVisibility) return;
-    curs_set(visibility);
+// The bytes that show or hide the cursor, when that changes.
+std::string CursorVisibilityBytes(int visibility) {
+    if (visibility == Terminal.cursorVisibility) return {};
     Terminal.cursorVisibility = visibility;
-}
-
-// A terminal that cannot hide its cursor (vt100) has it parked where it
-// covers least: the bottom-right cell, which is the screen's last cell in a
-// terminal of the screen's size and the surround in a larger one.
-void HideTerminalCursor() {
-    if (Terminal.cursorHides) {
-        leaveok(stdscr, TRUE);
-        SetCursorVisibility(CursorHidden);
-        return;
-    }
-    leaveok(stdscr, FALSE);
-    wmove(stdscr, LINES - 1, COLS - 1);
+    if (!Terminal.cursorHides) return {};
+    return Padded(DescriptionString(visibility == CursorHidden ? "civis" : "cnorm"));
 }
 
 struct CursorPlace {
     bool shown = false;  // placed, whether visible or parked
     int row = 0, column = 0;  // of the screen; the surround lies outside 0..24, 0..79
+    std::string visibility;   // the bytes that show or hide it
 };
 
 // The cursor shows where the BIOS keeps it while its shape is on: the off bit
 // clear and a start line not below the end line (the VGA draws nothing then).
+// A terminal that cannot hide its cursor (vt100) has it parked where it
+// covers least: the bottom-right cell, which is the screen's last cell in a
+// terminal of the screen's size and the surround in a larger one.
 CursorPlace UpdateCursor() {
     // The monitor sees the cursor the card shows, not a BIOS call's answer.
     const pc::CursorState cursor{pc::Pc.bios.cursorColumn, pc::Pc.bios.cursorRow, pc::Pc.bios.cursorStart,
                                  pc::Pc.bios.cursorEnd};
     const bool shaped = (cursor.start & pc::CursorOffBit) == 0 && (cursor.start & ScanLineMask) <= (cursor.end & ScanLineMask);
     const bool onScreen = cursor.column < ScreenColumns && cursor.row < ScreenRows;
-    if (shaped && onScreen) {
-        SetCursorVisibility(CursorNormal);
-        return {true, cursor.row, cursor.column};
+    if (shaped && onScreen) return {true, cursor.row, cursor.column, CursorVisibilityBytes(CursorNormal)};
+    std::string hide = CursorVisibilityBytes(CursorHidden);
+    if (!Terminal.cursorHides)
+        return {true, Terminal.size.rows - 1 - Terminal.top, Terminal.size.columns - 1 - Terminal.left, hide};
+    return {false, 0, 0, hide};
+}
+
+// The notice in the place of the screen: the terminal cleared to the colour
+// around the screen, the notice on it, the cursor hidden or parked.
+std::string NoticeScreenBytes() {
+    ForgetPainted(0, 0, Terminal.size.rows, Terminal.size.columns, SurroundBlank());
+    std::string bytes = ResetPenBytes(Terminal.size.rows) + ClearScreenBytes(false);
+    const std::vector<std::string> lines = host::NoticeLines(Terminal.size.columns, Terminal.size.rows, ScreenColumns,
+                                                             ScreenRows, Terminal.sizeReported);
+    PaintedCell look;
+    if (Terminal.depth != ColourDepth::Monochrome) {
+        look.glyph = 'x';  // a glyph, so that its foreground counts
+        look.foreground = MapColour(NoticeColour, Terminal.depth, true, Terminal.directPaletteNumbers).number;
+        look.background = MapColour(SurroundColour, Terminal.depth, false, Terminal.directPaletteNumbers).number;
     }
-    SetCursorVisibility(CursorHidden);
-    if (!Terminal.cursorHides) return {true, LINES - 1 - Terminal.top, COLS - 1 - Terminal.left};
-    return {};
-}
-
-cchar_t BlankIn(int pair) {
-    const wchar_t text[] = {L' ', L'\0'};
-    cchar_t blank;
-    setcchar(&blank, text, 0, 0, &pair);
-    return blank;
-}
-
-void ShowNotice() {
-    const std::vector<std::string> lines = host::NoticeLines(COLS, LINES, ScreenColumns, ScreenRows);
-    const int pair = Terminal.depth == ColourDepth::Monochrome ? 0 : NoticePair;
-    wattr_set(stdscr, A_NORMAL, static_cast<short>(pair), nullptr);
-    const int top = (LINES - static_cast<int>(lines.size())) / 2;
-    for (int line = 0; line < static_cast<int>(lines.size()); ++line) {
-        const int length = static_cast<int>(lines[line].size());
-        mvwaddnstr(stdscr, top + line, (COLS - length) / 2, lines[line].c_str(), length);
-    }
-    wattr_set(stdscr, A_NORMAL, 0, nullptr);
-    HideTerminalCursor();
-}
-
-bool HasCapability(const char* name) {
-    const char* value = tigetstr(name);
-    return value != nullptr && value != reinterpret_cast<char*>(-1);
+    bytes += NoticeBytes(lines, look);
+    const std::string hide = CursorVisibilityBytes(CursorHidden);
+    if (!Terminal.cursorHides) return bytes + PlaceCursorBytes(Terminal.size.rows - 1, Terminal.size.columns - 1);
+    return hide + bytes;
 }
 
 const char* TerminalType() {
@@ -316,31 +298,87 @@ const char* TerminalType() {
 }
 
 // With COLORTERM=truecolor or 24bit, the direct-colour twin of a colour
-// terminal's type; empty for TERM as it is (no hint, no colours, already
-// direct, or no twin).
-std::string DirectColourType() {
+// terminal's type: read in the place of the description read. Without the
+// hint (or with no colours, already direct, or no twin) TERM's stays.
+void TakeDirectColourTwin() {
     const char* colorterm = std::getenv("COLORTERM");
-    if (colorterm == nullptr || !host::HintsDirectColour(colorterm)) return {};
-    const int colours = host::DescribedColours(TerminalType());
-    if (colours == 0 || colours >= DirectColourCount) return {};
+    if (colorterm == nullptr || !host::HintsDirectColour(colorterm)) return;
+    const int colours = DescriptionNumber("colors");
+    if (colours <= 0 || colours >= DirectColourCount) return;
     for (const std::string& twin : host::DirectTwinCandidates(TerminalType()))
-        if (host::DescribedColours(twin.c_str()) >= DirectColourCount) return twin;
-    return {};
+        if (host::DescribedColours(twin.c_str()) >= DirectColourCount) {
+            ReadDescription(twin.c_str());
+            return;
+        }
+}
+
+// The bytes that give the terminal back: plain attributes and colours, the
+// whole screen as the scrolling region, the screen cleared (a terminal
+// without an alternate screen then keeps no frame), the cursor at the
+// bottom left and visible, the keypad local, alternate scroll off, the
+// alternate screen left. `pad`: with the description's padding (a signal
+// handler's copy cannot wait, and leaves it out).
+std::string RestoreBytes(bool pad) {
+    const auto out = [pad](const char* capability) { return pad ? Padded(capability) : Unpadded(capability); };
+    const int lastRow = Terminal.size.rows - 1;
+    const char* region = DescriptionString("csr");
+    std::string bytes = out(DescriptionString("sgr0")) + out(DescriptionString("op"));
+    if (region != nullptr) bytes += out(WithParameters(region, 0, lastRow).c_str());
+    bytes += out(DescriptionString("clear"));
+    bytes += out(WithParameters(DescriptionString("cup"), lastRow, 0).c_str());
+    bytes += out(DescriptionString("cnorm")) + out(DescriptionString("rmkx"));
+    if (DescriptionString("kmous") != nullptr) bytes += AlternateScrollOff;
+    return bytes + out(DescriptionString("rmcup"));
+}
+
+std::string SetUpBytes() {
+    // enacs: some terminals draw the line-drawing set only once it is designated (ESC ) 0).
+    std::string bytes = Padded(DescriptionString("smcup")) + Padded(DescriptionString("smkx")) +
+                        Padded(DescriptionString("enacs"));
+    if (DescriptionString("kmous") != nullptr) bytes += AlternateScrollOn;
+    return bytes;
+}
+
+// Sends a frame; the first after the terminal is taken carries the set-up
+// at its head, with the restore bytes ready before it goes.
+void SendFrame(const std::string& bytes) {
+    if (Terminal.setUpSent) {
+        SendToTerminal(bytes);
+        return;
+    }
+    host::PrepareTerminalRestore(RestoreBytes(false));
+    Terminal.setUpSent = true;
+    SendToTerminal(Terminal.setUp + bytes);
+}
+
+void SetRawModes() { tcsetattr(STDOUT_FILENO, TCSANOW, &Terminal.rawModes); }
+
+// The terminal's size as found now; the screen placed for it.
+void TakeSize() {
+    const FoundSize found = FindTerminalSize({ScreenRows, ScreenColumns});
+    Terminal.size = found.size;
+    Terminal.sizeReported = found.reported;
+    if (Terminal.setUpSent) host::PrepareTerminalRestore(RestoreBytes(false));
 }
 
 // Places the screen for the terminal's size; everything is drawn afresh.
 void Layout() {
-    Terminal.fits = LINES >= ScreenRows && COLS >= ScreenColumns;
-    Terminal.top = (LINES - ScreenRows) / 2;
-    Terminal.left = (COLS - ScreenColumns) / 2;
+    Terminal.fits = Terminal.size.rows >= ScreenRows && Terminal.size.columns >= ScreenColumns;
+    Terminal.top = (Terminal.size.rows - ScreenRows) / 2;
+    Terminal.left = (Terminal.size.columns - ScreenColumns) / 2;
     Terminal.shownValid = false;
-    werase(stdscr);
-    if (!Terminal.fits) {
-        SendToTerminal(ResetPenBytes(LINES));
-        ShowNotice();
-        wnoutrefresh(stdscr);
-        doupdate();
-    }
+    if (!Terminal.fits) SendFrame(NoticeScreenBytes());
+}
+
+// The modes keys are read in: every byte as it comes, none echoed or taken
+// for a signal or flow control, CR not turned into NL, eight bits whole.
+termios RawModes(termios modes) {
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR | ISTRIP);
+    modes.c_cflag |= CS8;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
 }
 
 }  // namespace
@@ -348,87 +386,57 @@ void Layout() {
 bool StartTerminalScreen(std::string& error) {
     Terminal = TerminalState{};
     Terminal.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    const std::string type = DirectColourType();
-    const char* const chosenType = type.empty() ? nullptr : type.c_str();
-    if (!host::TerminalDescribed(chosenType)) {
+    if (!ReadDescription(nullptr)) {
         error = "cannot drive a terminal of type \"" + std::string(TerminalType()) + "\"";
         return false;
     }
-    host::TellCursesTheSize();
-    host::SaveTerminalModes();
-    Terminal.screen = newterm(chosenType, stdout, stdin);
-    if (Terminal.screen == nullptr) {
-        host::ForgetTerminalRestore();
-        error = "cannot start curses on this terminal (TERM=" + std::string(TerminalType()) + ")";
-        return false;
-    }
-    set_term(Terminal.screen);
+    TakeDirectColourTwin();
     // A screen needs cursor addressing; a terminal without it shows nothing.
-    if (!HasCapability("cup")) {
-        StopTerminalScreen();
+    if (DescriptionString("cup") == nullptr) {
         error = "the terminal cannot place its cursor (TERM=" + std::string(TerminalType()) + ")";
         return false;
     }
-    // Until a screen has once been left and resumed, curses takes it for a
-    // terminfo-only program and writes its output at every cursor move: a
-    // frame went out in some thirty writes. Leaving and resuming before
-    // anything is drawn costs some sixty bytes once; from then on a frame is
-    // one write (two for a whole screen, which outgrows curses's buffer).
-    // Before colours start, so that resuming does not reset the palette.
-    endwin();
-    doupdate();
-    raw();  // Ctrl-C and the other control keys arrive as keys, not signals
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    // The key decoder takes its Esc delay from here: ours, or the user's ESCDELAY.
-    if (std::getenv("ESCDELAY") == nullptr) set_escdelay(static_cast<int>(host::EscDelay.count()));
-    meta(stdscr, TRUE);
-    idlok(stdscr, TRUE);  // lets curses move rows by scrolling instead of redrawing them
-
-    Terminal.cursorHides = HasCapability("civis");
-    Terminal.depth = DetectColourDepth();
-    StartPainter(Terminal.depth != ColourDepth::Monochrome, Terminal.unicode);
-    if (Terminal.depth != ColourDepth::Monochrome) {
-        // Pair 0 as the terminal's own colours: curses ends every refresh in
-        // pair 0, which otherwise costs an explicit white on black each time.
-        use_default_colors();
-        if (Terminal.depth == ColourDepth::Direct) Terminal.directPaletteNumbers = CountDirectPaletteNumbers();
-        const int palette = Terminal.directPaletteNumbers;
-        DefinePair(SurroundPair, MapColour(SurroundColour, Terminal.depth, true, palette).number,
-                   MapColour(SurroundColour, Terminal.depth, false, palette).number);
-        DefinePair(NoticePair, MapColour(NoticeColour, Terminal.depth, true, palette).number,
-                   MapColour(SurroundColour, Terminal.depth, false, palette).number);
-        const cchar_t surround = BlankIn(SurroundPair);
-        wbkgrndset(stdscr, &surround);
+    termios modes{};
+    if (tcgetattr(STDOUT_FILENO, &modes) != 0) {
+        error = "cannot set the terminal's modes";
+        return false;
     }
-    host::PrepareTerminalRestore(host::TerminalRestoreBytes(LINES));
+    Terminal.cursorHides = DescriptionString("civis") != nullptr;
+    Terminal.depth = DetectColourDepth();
+    if (Terminal.depth == ColourDepth::Direct) Terminal.directPaletteNumbers = CountDirectPaletteNumbers();
+    StartPainter(Terminal.depth != ColourDepth::Monochrome, Terminal.unicode);
+    Terminal.setUp = SetUpBytes();
+    Terminal.rawModes = RawModes(modes);
+    // Nothing is written before the first frame, whose write brings the
+    // restore bytes up to date first; until then a signal has only the
+    // modes to put back.
+    host::SaveTerminalModes();
+    Terminal.started = true;
+    SetRawModes();
+    TakeSize();
     Layout();
     return true;
 }
 
 void StopTerminalScreen() {
-    if (Terminal.screen == nullptr) return;
-    SendToTerminal(ResetPenBytes(LINES));
-    endwin();
+    if (!Terminal.started) return;
+    if (Terminal.setUpSent) SendToTerminal(RestoreBytes(true));
+    host::RestoreTerminalModes();
     host::ForgetTerminalRestore();
-    delscreen(Terminal.screen);
-    Terminal.screen = nullptr;
+    Terminal.started = false;
 }
 
 void ShowMachineScreen() {
-    if (Terminal.screen == nullptr || !Terminal.fits) return;
+    if (!Terminal.started || !Terminal.fits) return;
     UpdateColours();
     std::string clear;
-    if (!Terminal.shownValid) {
-        SendWidthProbe();
-        clear = ClearForPainting();
-    }
+    if (!Terminal.shownValid) clear = WidthProbeBytes() + ClearForPainting();
     const PaintedScreen wanted = WantedCells();
     const CursorPlace cursor = UpdateCursor();
-    SendToTerminal(clear + PaintBytes(wanted, cursor.shown, cursor.row, cursor.column));
+    // Hidden before the cells are drawn, shown once they are.
+    const bool showing = Terminal.cursorVisibility == CursorNormal;
+    std::string frame = PaintBytes(wanted, cursor.shown, cursor.row, cursor.column);
+    SendFrame(showing ? clear + frame + cursor.visibility : cursor.visibility + clear + frame);
 }
 
 bool FollowCursorReport(int row, int column) {
@@ -443,25 +451,20 @@ bool FollowCursorReport(int row, int column) {
 }
 
 void FollowTerminalSize() {
-    if (Terminal.screen == nullptr) return;
-    if (const auto size = host::AskTerminalSize()) {
-        const host::TerminalSize capped = host::CappedSize(*size);
-        resize_term(capped.rows, capped.columns);
-        host::PrepareTerminalRestore(host::TerminalRestoreBytes(LINES));
-    }
-    clearok(curscr, TRUE);  // the terminal may have rearranged what it showed
+    if (!Terminal.started) return;
+    TakeSize();
     Layout();
     ShowMachineScreen();
 }
 
 void RetakeTerminal() {
-    if (Terminal.screen == nullptr) return;
+    if (!Terminal.started) return;
     // Whoever had the terminal meanwhile may have set its modes, its keypad
-    // and its screen: leaving the screen and resuming it (curses's refresh)
-    // sets all of curses's again; the size may have changed too. (The
-    // painter clears the screen itself, so the refresh is asked for here.)
-    endwin();
-    doupdate();
+    // and its screen: all of ours again, with the next frame, which paints
+    // everything; the size may have changed too.
+    SetRawModes();
+    Terminal.setUpSent = false;
+    Terminal.cursorVisibility = CursorUnknown;
     FollowTerminalSize();
 }
 

@@ -1,6 +1,9 @@
 // The monitor: the modelled PC's 80x25 text screen drawn on the terminal
-// through curses, centred in a larger terminal, with a notice instead when the
-// terminal is too small.
+// through its terminfo description, centred in a larger terminal, with a
+// notice instead when the terminal is too small. korvandel sets the
+// terminal's modes itself (termios); what takes the terminal goes out at
+// the head of the first frame's one write, and the bytes that give it back
+// are ready for a signal handler before that write.
 #pragma once
 
 #include <string>
@@ -8,7 +11,7 @@
 namespace host {
 
 // Takes the terminal (alternate screen, raw keys, colours). False, with the
-// reason in `error`, when curses cannot drive it.
+// reason in `error`, when its description cannot drive it.
 bool StartTerminalScreen(std::string& error);
 // Gives the terminal back as it was. Safe to call when not started, and twice.
 void StopTerminalScreen();

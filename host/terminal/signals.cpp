@@ -58,6 +58,8 @@ void Wake() {
     [[maybe_unused]] const ssize_t written = write(WakeWrite, &byte, 1);
 }
 
+void Catch(int number, void (*handler)(int), int flags);
+
 // Async-signal-safe: write and tcsetattr only, neither of which waits.
 void RestoreTerminal() {
     if (RestorePending == 0) return;
@@ -71,6 +73,28 @@ void RestoreTerminal() {
         else if (written < 0 && errno != EINTR && errno != EAGAIN) break;
     }
     tcsetattr(STDOUT_FILENO, TCSANOW, &SavedModes);
+}
+
+// SIGTSTP (Ctrl-Z, with the terminal's own modes): the terminal back, then
+// stopped by the signal's default action; continued, the restore is armed
+// again and the continuation noted, so that the terminal is taken again.
+void OnStopSignal(int number) {
+    const int savedErrno = errno;
+    const std::sig_atomic_t wasPending = RestorePending;
+    RestoreTerminal();
+    signal(number, SIG_DFL);
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, number);
+    sigprocmask(SIG_UNBLOCK, &own, nullptr);
+    raise(number);
+    // Continued.
+    sigprocmask(SIG_BLOCK, &own, nullptr);
+    Catch(number, OnStopSignal, SA_RESTART);
+    RestorePending = wasPending;
+    ContinuePending = 1;
+    Wake();
+    errno = savedErrno;
 }
 
 void OnNotedSignal(int number) {
@@ -92,11 +116,6 @@ void OnFatalSignal(int number) {
     raise(number);
 }
 
-bool InheritedIgnored(int number) {
-    struct sigaction inherited{};
-    return sigaction(number, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN;
-}
-
 void Catch(int number, void (*handler)(int), int flags) {
     struct sigaction action{};
     action.sa_handler = handler;
@@ -107,6 +126,12 @@ void Catch(int number, void (*handler)(int), int flags) {
     action.sa_flags = flags;
     sigaction(number, &action, nullptr);
 }
+
+bool InheritedIgnored(int number) {
+    struct sigaction inherited{};
+    return sigaction(number, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN;
+}
+
 
 }  // namespace
 
@@ -120,6 +145,7 @@ bool InstallSignalHandlers() {
     stack.ss_size = SignalStack.size();
     sigaltstack(&stack, nullptr);
     for (int number : NotedSignals) Catch(number, OnNotedSignal, SA_RESTART);
+    if (!InheritedIgnored(SIGTSTP)) Catch(SIGTSTP, OnStopSignal, SA_RESTART);
     // A signal the parent ignores stays ignored (nohup: then the terminal
     // going away shows as the end of input).
     for (int number : EndingSignals)
@@ -168,6 +194,8 @@ bool PrepareTerminalRestore(std::string_view bytes) {
     CurrentRestore = 1 - CurrentRestore;
     return true;
 }
+
+void RestoreTerminalModes() { tcsetattr(STDOUT_FILENO, TCSANOW, &SavedModes); }
 
 void ForgetTerminalRestore() { RestorePending = 0; }
 

@@ -16,9 +16,9 @@
 
 namespace host {
 
-// Catches the signals above (those not ignored already: nohup stays nohup).
-// Called before curses starts, so that curses leaves them to us. False if
-// the wake-up pipe fails.
+// Catches the signals above (those not ignored already: nohup stays nohup),
+// and SIGTSTP, which gives the terminal back before the process stops.
+// Called before the terminal is taken. False if the wake-up pipe fails.
 bool InstallSignalHandlers();
 
 // True once for each batch of size changes.
@@ -33,8 +33,10 @@ int SignalWakeDescriptor();
 void DrainSignalWakes();
 
 // The terminal is being taken: its modes now are the ones to put back.
-// Called before curses changes anything.
+// Called before anything is changed or written.
 void SaveTerminalModes();
+// The saved modes back (the ordinary way out, not from a handler).
+void RestoreTerminalModes();
 // The bytes that undo what the screen set (attributes, scrolling region,
 // cursor, keypad, alternate screen); kept until replaced. At most
 // MaxRestoreBytes; a longer sequence is refused (false) and the old one kept.

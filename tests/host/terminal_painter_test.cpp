@@ -30,6 +30,7 @@ constexpr std::uint32_t FullBlock = 0x2588;
 constexpr std::uint32_t LeftHalfBlock = 0x258C;
 constexpr int WindowTop = 2, WindowRows = 21;  // rows 3..23, as the viewer's window
 constexpr int DocumentRows = 160;
+constexpr int SetUpDone = 0;  // setupterm found the type
 
 class Replay {
 public:
@@ -53,14 +54,14 @@ public:
                 vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
                 const PaintedCell& want = wanted[row][column];
                 const std::uint32_t glyph = cell.chars[0] == 0 ? ' ' : cell.chars[0];
-                const bool blank = want.glyph == ' ' && (want.attributes & (A_UNDERLINE | A_REVERSE)) == 0;
+                const bool blank = want.glyph == ' ' && (want.attributes & (host::PaintUnderline | host::PaintReverse)) == 0;
                 bool same = glyph == want.glyph && Colour(cell.bg, false) == want.background;
                 if (!blank)
                     same = same && Colour(cell.fg, true) == want.foreground &&
-                           (cell.attrs.bold != 0) == ((want.attributes & A_BOLD) != 0) &&
-                           (cell.attrs.underline != 0) == ((want.attributes & A_UNDERLINE) != 0) &&
-                           (cell.attrs.blink != 0) == ((want.attributes & A_BLINK) != 0) &&
-                           (cell.attrs.reverse != 0) == ((want.attributes & A_REVERSE) != 0);
+                           (cell.attrs.bold != 0) == ((want.attributes & host::PaintBold) != 0) &&
+                           (cell.attrs.underline != 0) == ((want.attributes & host::PaintUnderline) != 0) &&
+                           (cell.attrs.blink != 0) == ((want.attributes & host::PaintBlink) != 0) &&
+                           (cell.attrs.reverse != 0) == ((want.attributes & host::PaintReverse) != 0);
                 if (!same && differences.size() < 400)
                     differences += std::to_string(row) + "," + std::to_string(column) + ": shows U+" +
                                    std::to_string(glyph) + " fg " + std::to_string(Colour(cell.fg, true)) + " bg " +
@@ -87,7 +88,7 @@ public:
     explicit Description(const char* type) {
         const int null = open("/dev/null", O_WRONLY);
         int error = 0;
-        loaded_ = setupterm(type, null, &error) == OK;
+        loaded_ = setupterm(type, null, &error) == SetUpDone;
         close(null);
     }
     ~Description() {
@@ -101,7 +102,7 @@ private:
     bool loaded_ = false;
 };
 
-PaintedCell Cell(std::uint32_t glyph, int foreground, int background, attr_t attributes = 0) {
+PaintedCell Cell(std::uint32_t glyph, int foreground, int background, host::PaintAttributes attributes = 0) {
     return {glyph, attributes, foreground, background};
 }
 
@@ -125,11 +126,11 @@ std::vector<std::array<PaintedCell, Columns>> MakeDocument() {
         for (int column = 0; column < length; ++column) {
             const int foreground = Foregrounds[random() % 5];
             const std::uint32_t glyph = random() % 7 == 0 ? ' ' : static_cast<std::uint32_t>('a' + random() % 26);
-            attr_t attributes = 0;
-            if (random() % 40 == 0) attributes |= A_BOLD;
-            if (random() % 40 == 0) attributes |= A_BLINK;
-            if (random() % 60 == 0) attributes |= A_UNDERLINE;
-            if (random() % 60 == 0) attributes |= A_REVERSE;
+            host::PaintAttributes attributes = 0;
+            if (random() % 40 == 0) attributes |= host::PaintBold;
+            if (random() % 40 == 0) attributes |= host::PaintBlink;
+            if (random() % 60 == 0) attributes |= host::PaintUnderline;
+            if (random() % 60 == 0) attributes |= host::PaintReverse;
             row[column] = Cell(glyph, foreground, background, attributes);
         }
     }
@@ -224,7 +225,7 @@ TEST(PainterPadding, PaddedStringsAreSentAsTheTerminalTakesThem) {
     PaintedScreen screen;
     for (auto& row : screen) row.fill(Cell(' ', -1, -1));
     for (int row = 0; row < Rows; row += 3)
-        for (int column = row; column < Columns; column += 5) screen[row][column] = Cell('k', -1, -1, A_BOLD);
+        for (int column = row; column < Columns; column += 5) screen[row][column] = Cell('k', -1, -1, host::PaintBold);
     const std::string bytes = host::PaintBytes(screen, true, 4, 4);
     EXPECT_EQ(bytes.find("$<"), std::string::npos);
     replay.Feed(bytes);

@@ -16,7 +16,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || { echo "Version: $(field Version)"; status=1; }
 [ "$(field Section)" = misc ] || { echo "Section: $(field Section)"; status=1; }
 field Maintainer | grep -q '^[^<]* <[^@>]*@[^>]*>$' || { echo "Maintainer: $(field Maintainer)"; status=1; }
-field Depends | grep -q 'libncursesw6' || { echo "Depends: $(field Depends)"; status=1; }
+field Depends | grep -q 'libtinfo6' || { echo "Depends: $(field Depends)"; status=1; }
 [ "$(field Description | wc -l)" -gt 3 ] || { echo "Description too short"; status=1; }
 
 dpkg-deb -x "$deb" "$scratch/root"
