@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/key_tables.h"
 #include "host/monitor_pacing.h"
 #include "pc/bios_keyboard.h"
 #include "pc/keyboard_layout.h"
@@ -16,7 +17,6 @@
 
 namespace host {
 
-inline constexpr std::uint16_t ScriptCtrlBreak = 0xFFFF;  // a press of Ctrl-Break, not a keystroke
 inline constexpr int ScriptExhaustedStatus = 2;
 inline constexpr int FrameBytes = 4000;
 
@@ -52,20 +52,8 @@ struct SimRun {
     bool cursorOffAtFirstKey = false;           // and the cursor's shape
 };
 
-// The keys a script names; any other key is one printable character.
-struct NamedKey {
-    const char* name;
-    std::uint16_t keystroke;
-};
-inline constexpr NamedKey NamedKeys[] = {
-    {"Esc", pc::Keystroke(pc::ScanEsc, 0x1B)},    {"Up", pc::Keystroke(pc::ScanUp, 0)},
-    {"Down", pc::Keystroke(pc::ScanDown, 0)},     {"Left", pc::Keystroke(pc::ScanLeft, 0)},
-    {"Right", pc::Keystroke(pc::ScanRight, 0)},   {"PgUp", pc::Keystroke(pc::ScanPageUp, 0)},
-    {"PgDn", pc::Keystroke(pc::ScanPageDown, 0)}, {"Home", pc::Keystroke(pc::ScanHome, 0)},
-    {"End", pc::Keystroke(pc::ScanEnd, 0)},       {"Enter", pc::Keystroke(pc::ScanEnter, '\r')},
-    {"CtrlC", pc::CtrlCKeystroke},                {"CtrlBreak", ScriptCtrlBreak},
-};
-
+// The keys a script names are host::NamedKeys (host/key_tables.h); any
+// other key is one printable character.
 // "Esc", "PgDn", "Q", "CtrlBreak", ... with an optional "@N" or "@+N"; nullopt if unknown.
 std::optional<ScriptKey> ParseScriptKey(const std::string& word);
 // A whole script of space-separated keys; nullopt if any is unknown.

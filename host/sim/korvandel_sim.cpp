@@ -35,9 +35,9 @@ const char* const Usage =
     "                     [--redirect] [--fail-write N[:ERROR]] [--memory BYTES]\n"
     "                     [--speed 286|386|486|instant] [--monitor FILE]\n"
     "       korvandel-sim --help | --version\n"
-    "keys: Esc Up Down Left Right PgUp PgDn Home End Enter CtrlBreak CtrlC, or one printable\n"
-    "character; K@N arrives just before the Nth keyboard status check (K@0: typed at start),\n"
-    "K@+T T ms of machine time after the key before it arrived\n";
+    "keys: Esc Up Down Left Right PgUp PgDn Home End Enter Tab Backspace CtrlBreak CtrlC,\n"
+    "or one printable character; K@N arrives just before the Nth keyboard status check\n"
+    "(K@0: typed at start), K@+T T ms of machine time after the key before it arrived\n";
 
 std::optional<std::vector<std::uint8_t>> ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
