@@ -10,13 +10,9 @@
   var States = ["starting", "waiting", "scrolling", "ended"];
   var EndedState = 3;
   var KeyBufferBytes = 16;
-  var Down = "\x1b[B", Up = "\x1b[A";
-  // The browser's key names as the bytes a terminal sends for them.
-  var KeyBytes = {
-    ArrowUp: Up, ArrowDown: Down, ArrowRight: "\x1b[C", ArrowLeft: "\x1b[D",
-    Home: "\x1b[H", End: "\x1b[F", PageUp: "\x1b[5~", PageDown: "\x1b[6~",
-    Escape: "\x1b", Enter: "\r", Backspace: "\x7f", Tab: "\t"
-  };
+  // Keys go to the module by the browser's names for them (event.key): the
+  // program's key table (host/key_tables.h, NamedKeys) says which it knows.
+  var Down = "ArrowDown", Up = "ArrowUp";
 
   var canvas = document.getElementById("screen");
   var context = canvas.getContext("2d", { alpha: false });
@@ -58,14 +54,16 @@
     wakes.forEach(function (wake) { wake(); });
   }
 
-  function typeKey(bytes) {
-    stringToUTF8(bytes, Module._PageKeyBuffer(), KeyBufferBytes);
-    if (!Module._TypePageKey()) return;
+  // Returns whether the module took it as a key.
+  function typeKey(name) {
+    stringToUTF8(name, Module._PageKeyBuffer(), KeyBufferBytes);
+    if (!Module._TypePageKey()) return false;
     if (keyWake) {
       var wake = keyWake;
       keyWake = null;
       wake();
     }
+    return true;
   }
 
   Module.korvandelPage = {
@@ -90,11 +88,7 @@
 
   window.addEventListener("keydown", function (event) {
     if (event.ctrlKey || event.altKey || event.metaKey) return;  // the browser's own shortcuts
-    var bytes = KeyBytes[event.key];
-    if (bytes === undefined && event.key.length === 1 && event.key.charCodeAt(0) < 0x80) bytes = event.key;
-    if (bytes === undefined) return;
-    event.preventDefault();
-    typeKey(bytes);
+    if (typeKey(event.key)) event.preventDefault();
   });
 
   // The wheel and a swipe move by rows, as terminals turn the wheel into

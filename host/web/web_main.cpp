@@ -56,7 +56,6 @@ constexpr double NanosecondsPerMillisecond = 1e6;
 // machine it models still lets the page draw and take keys this often.
 constexpr double RefreshMilliseconds = 1000.0 / 70;
 constexpr int SpeedNameBytes = 32;
-constexpr std::uint8_t SevenBitMask = 0x7F;
 
 // VGA blink: the cursor toggles every 8 frames, blinking text every 16, of 70 a second.
 constexpr double FramesPerMillisecond = 70.0 / 1000;
@@ -78,7 +77,7 @@ struct ShownScreen {
 ShownScreen Shown;
 std::vector<std::uint8_t> Pixels(RasterBytes(TextRows));
 double NextBlink = 0;
-constexpr int KeyBufferBytes = 16;  // the longest terminal sequence and its NUL
+constexpr int KeyBufferBytes = 16;  // the longest key name the page sends and its NUL
 std::array<char, KeyBufferBytes> KeyBuffer{};
 
 std::int64_t PageNanoseconds() { return static_cast<std::int64_t>(PageMilliseconds() * NanosecondsPerMillisecond); }
@@ -138,15 +137,11 @@ bool HasBlinkingText(const ShownScreen& screen) {
 
 extern "C" {
 
-// A key from the page, as the bytes a terminal sends for it: decoded with
-// the terminal's own table into a PC keystroke. Returns 1 if it was a key.
+// A key from the page, by the browser's name for it (KeyboardEvent.key),
+// as the program's key table names it. Returns 1 if it was a key.
 EMSCRIPTEN_KEEPALIVE int TypePageKey() {
     KeyBuffer.back() = 0;
-    const std::string_view typed(KeyBuffer.data());
-    std::optional<std::uint16_t> keystroke;
-    for (const KeySequence& sequence : KeySequences)
-        if (typed == sequence.bytes) keystroke = pc::Keystroke(sequence.scan, 0);
-    if (!keystroke && typed.size() == 1) keystroke = KeystrokeOfByte(static_cast<unsigned char>(typed[0]) & SevenBitMask);
+    const std::optional<std::uint16_t> keystroke = KeystrokeOfPageKey(KeyBuffer.data());
     if (!keystroke) return 0;
     pc::TypeKeystroke(*keystroke);  // after the program has ended, it only starts it again
     return 1;
@@ -189,7 +184,7 @@ EMSCRIPTEN_KEEPALIVE int DrawPageScreen() {
 
 EMSCRIPTEN_KEEPALIVE std::uint8_t* PageScreenPixels() { return Pixels.data(); }
 EMSCRIPTEN_KEEPALIVE double PageNextBlink() { return NextBlink; }
-// Where the page writes a key's bytes for TypePageKey.
+// Where the page writes a key's name for TypePageKey.
 EMSCRIPTEN_KEEPALIVE char* PageKeyBuffer() { return KeyBuffer.data(); }
 
 }  // extern "C"
