@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "pc/machine.h"
+#include "pc/address_space.h"
 
 namespace pc {
 

@@ -10,29 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "pc/address_space.h"
 #include "pc/ansi_driver.h"
 #include "pc/machine_clock.h"
+#include "pc/start_state.h"
+
+// The viewer reaches the machine through the screen services alone; its
+// target defines KORVANDEL_VIEWER_LAYER, so the compiler holds that wall.
+#ifdef KORVANDEL_VIEWER_LAYER
+#error "viewer/ sees no pc::Pc: include the screen services, or pc/address_space.h for an address"
+#endif
 
 namespace pc {
-
-// Linear address of segment:offset, as the 8086 forms it.
-constexpr std::uint32_t Linear(std::uint16_t segment, std::uint16_t offset) {
-    return (std::uint32_t{segment} << 4) + offset;
-}
-
-inline constexpr std::uint16_t MonoSegment = 0xB000;
-inline constexpr std::uint16_t ColourSegment = 0xB800;
-inline constexpr std::uint32_t VideoBase = Linear(MonoSegment, 0);  // B000:0000
-inline constexpr std::uint32_t VideoWindowBytes = 0x8000;            // 32 KiB per segment
-inline constexpr std::uint32_t VideoMemoryBytes = 2 * VideoWindowBytes;
 
 inline constexpr int DacEntries = 256;
 inline constexpr int PaletteRegisters = 16;
 inline constexpr int KeyBufferWords = 16;  // the BIOS ring holds 15 keystrokes
-inline constexpr int InterruptVectors = 256;
-
-inline constexpr std::uint8_t CtrlBreakVector = 0x1B;
-inline constexpr std::uint8_t CtrlCVector = 0x23;
 
 // What the BIOS keeps about the display (the fields of its data area the
 // video and keyboard services use). Cursor positions are 0-based here, as the
@@ -66,16 +59,12 @@ struct KeyboardState {
     std::uint8_t tail = 0;
 };
 
-using InterruptHandler = void (*)();
-
 // How the host takes part: called from inside the model's services.
 struct HostHooks {
     void (*keyRead)() = nullptr;       // INT 16h read entered: the program takes a keystroke
     void (*keyboardIdle)() = nullptr;  // the read found the buffer empty: type a key or end the run
     void (*keyStatus)() = nullptr;     // INT 16h status entered: the program polls the keyboard
 };
-
-enum class HandleTarget : std::uint8_t { Console, File };
 
 struct DosState {
     HandleTarget standardOutput = HandleTarget::Console;
@@ -107,21 +96,6 @@ struct Machine {
 };
 
 extern Machine Pc;
-
-// The state a run begins from: what was on the screen and typed before the
-// program was started.
-struct StartState {
-    std::uint8_t mode = 3;
-    bool font8x8 = false;
-    std::uint8_t cursorColumn = 1;  // 1-based
-    std::uint8_t cursorRow = 1;
-    std::uint8_t attribute = 0x07;  // attribute of the cell under the cursor
-    std::vector<std::uint8_t> screen;  // up to 4000 bytes placed at B800:0000 (B000:0000 in mode 7); empty: blanks
-    std::vector<std::uint16_t> typed;  // keystrokes already in the buffer
-    HandleTarget standardOutput = HandleTarget::Console;
-    std::uint32_t freeMemory = 600 * 1024;
-    pc::MachineProfile profile = pc::DefaultProfile();  // the machine's speed
-};
 
 // Power on, set the start state's mode and screen, type its keys. The hooks
 // are kept; the clock starts at 0 after all that, on the start state's profile.

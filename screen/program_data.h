@@ -10,8 +10,8 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/address_space.h"
 #include "pc/bios_video.h"
-#include "pc/machine.h"
 #include "screen/text_channel.h"
 
 namespace screen {

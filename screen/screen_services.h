@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "pc/machine.h"
+#include "pc/address_space.h"
 #include "screen/program_data.h"
 
 namespace screen {
