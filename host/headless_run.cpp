@@ -1,10 +1,11 @@
 #include "host/headless_run.h"
 
-
+#include "host/monitor_pacing.h"
 #include "pc/bios_keyboard.h"
 #include "pc/bios_video.h"
 #include "pc/dos.h"
 #include "pc/keyboard_layout.h"
+#include "pc/machine.h"
 #include "pc/machine_clock.h"
 #include "pc/vga.h"
 #include "viewer/viewer.h"

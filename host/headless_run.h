@@ -10,10 +10,7 @@
 #include <vector>
 
 #include "host/key_tables.h"
-#include "host/monitor_pacing.h"
-#include "pc/bios_keyboard.h"
-#include "pc/keyboard_layout.h"
-#include "pc/machine.h"
+#include "pc/start_state.h"
 
 namespace host {
 

@@ -16,6 +16,7 @@
 #include "host/headless_run.h"
 #include "pc/bios_video.h"
 #include "pc/dos.h"
+#include "pc/machine.h"
 #include "pc/machine_clock.h"
 #include "pc/vga.h"
 

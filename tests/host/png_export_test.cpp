@@ -16,6 +16,7 @@
 #include "host/picture/vga_raster.h"
 #include "pc/bios_keyboard.h"
 #include "pc/keyboard_layout.h"
+#include "pc/machine.h"
 #include "pc/vga.h"
 
 namespace {

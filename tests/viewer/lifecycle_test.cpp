@@ -7,6 +7,7 @@
 
 #include "host/headless_run.h"
 #include "pc/bios_video.h"
+#include "pc/machine.h"
 #include "pc/vga.h"
 #include "viewer/viewer.h"
 

@@ -9,6 +9,7 @@
 
 #include "content/frame.h"
 #include "host/headless_run.h"
+#include "pc/machine.h"
 #include "viewer/viewer.h"
 
 namespace {
