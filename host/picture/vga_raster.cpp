@@ -5,6 +5,7 @@
 #include "host/picture/vga_font_glyphs.h"  // generated from the VGA font
 #include "pc/attribute.h"
 #include "pc/bios_video.h"
+#include "pc/machine.h"
 
 namespace host {
 

@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "host/colour.h"
-#include "pc/machine.h"
+
+namespace pc {
+struct BiosVideoState;
+struct VgaState;
+}  // namespace pc
 
 namespace host {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/picture/vga_raster.h"
+#include "pc/machine.h"
 #include "pc/vga.h"
 
 namespace host {
