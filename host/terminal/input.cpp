@@ -1,6 +1,7 @@
 #include "host/terminal/input.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -32,7 +35,7 @@ struct KeyInput {
     int fd = STDIN_FILENO;
     bool ownFd = false;
     std::vector<KeyEvent> events;
-    std::optional<CursorPosition> cursorReport;
+    std::deque<CursorPosition> cursorReports;  // in the order they came, not yet taken
 };
 
 KeyInput Input;
@@ -63,14 +66,17 @@ void TakeEvents() {
         if (event.kind == KeyEventKind::Keystroke)
             pc::TypeKeystroke(event.keystroke);
         else
-            Input.cursorReport = event.position;
+            Input.cursorReports.push_back(event.position);
 }
 
 }  // namespace
 
 void StartKeyInput() {
     Input = KeyInput{};
-    Input.decoder = MakeKeyDecoder(BuildKeyTable(DescriptionString), AskedEscDelay());
+    // The 8-bit controls come as the locale encodes them (after setlocale).
+    const ControlEncoding encoding =
+        std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? ControlEncoding::Utf8 : ControlEncoding::Bytes;
+    Input.decoder = MakeKeyDecoder(BuildKeyTable(DescriptionString), AskedEscDelay(), encoding);
     const int fd = OpenInputWithoutBlocking();
     Input.ownFd = fd >= 0;
     if (Input.ownFd) Input.fd = fd;
@@ -109,8 +115,9 @@ KeysRead TypeWaitingKeys() {
 }
 
 std::optional<CursorPosition> TakeCursorReport() {
-    const auto report = Input.cursorReport;
-    Input.cursorReport.reset();
+    if (Input.cursorReports.empty()) return std::nullopt;
+    const CursorPosition report = Input.cursorReports.front();
+    Input.cursorReports.pop_front();
     return report;
 }
 

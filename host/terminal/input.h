@@ -20,7 +20,8 @@ struct KeysRead {
 // Reads the input waiting (a batch at most), without blocking, and types the
 // keys it completes; a lone ESC whose Esc delay has passed is typed as Esc.
 KeysRead TypeWaitingKeys();
-// The last cursor position the terminal reported (ESC [ row ; column R), once.
+// The oldest cursor position report (ESC [ row ; column R) not yet taken:
+// reports that come together are each taken, in order.
 std::optional<CursorPosition> TakeCursorReport();
 // Blocks until the terminal has input, a signal arrives (see
 // terminal_signals.h) or the Esc delay of a sequence being read runs out.

@@ -37,6 +37,13 @@ constexpr std::uint8_t MouseFinal = 'M';
 constexpr std::uint8_t PositionFinal = 'R';
 constexpr std::uint8_t ParameterSeparator = ';';
 constexpr int LargestPosition = 9999;  // a report beyond it is no terminal's
+// The 8-bit controls 80h..9Fh stand for ESC 40h..5Fh (CSI 9Bh is ESC [);
+// in UTF-8 they are C2h 80h..C2h 9Fh.
+constexpr std::uint8_t EightBitFirst = 0x80;
+constexpr std::uint8_t EightBitLast = 0x9F;
+constexpr std::uint8_t EightBitOffset = 0x40;
+constexpr std::uint8_t Utf8ControlLead = 0xC2;
+constexpr std::uint16_t EscKeystroke = pc::Keystroke(pc::ScanEsc, Esc);
 
 // Scan codes of extended keys the keyboard layout leaves out.
 constexpr std::uint8_t ScanKeypadCentre = 0x4C;
@@ -110,7 +117,7 @@ bool BeginsLongerEntry(const KeyDecoder& d, std::string_view bytes) {
 
 void Reset(KeyDecoder& d) {
     d.state = DecoderState::Ground;
-    d.lone = d.alt = d.intermediate = d.malformed = false;
+    d.lone = d.alt = d.firstLone = d.intermediate = d.malformed = false;
     d.payloadLeft = 0;
     d.length = 0;
 }
@@ -191,8 +198,12 @@ void CompleteSequence(KeyDecoder& d, std::size_t end, std::vector<KeyEvent>& eve
             d.payloadLeft = MouseReportBytes;
             return;
         }
-        if (const auto position = PositionReport(sequence); position && !d.alt)
+        if (const auto position = PositionReport(sequence)) {
+            // No key is typed with Alt as a report: an Esc typed just before
+            // the terminal's answer is the Esc key.
+            if (d.alt && d.firstLone) EmitKeystroke(events, EscKeystroke, end);
             events.push_back({KeyEventKind::CursorReport, 0, *position, end});
+        }
     }
     Reset(d);
 }
@@ -200,13 +211,14 @@ void CompleteSequence(KeyDecoder& d, std::size_t end, std::vector<KeyEvent>& eve
 bool IsControl(std::uint8_t byte) { return byte <= ControlLast; }
 bool Cancels(std::uint8_t byte) { return byte == Cancel || byte == Substitute || byte > Delete; }
 
-void Step(KeyDecoder& d, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events);
+void StepState(KeyDecoder& d, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events);
 
 // ESC has been read (possibly as the start of a string's terminator that
 // turned out to be a new sequence).
 void StepEscape(KeyDecoder& d, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events) {
     if (byte == Esc) {
         // ESC ESC: Alt with a key that is itself a sequence (Alt-Esc, Alt-Up).
+        d.firstLone = d.lone && !d.alt;
         d.alt = true;
         d.lone = false;
         return;
@@ -251,7 +263,7 @@ bool StepInsideSequence(KeyDecoder& d, std::uint8_t byte, std::size_t end, std::
     return true;
 }
 
-void Step(KeyDecoder& d, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events) {
+void StepState(KeyDecoder& d, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events) {
     switch (d.state) {
         case DecoderState::Ground:
             if (byte == Esc)
@@ -286,7 +298,7 @@ void Step(KeyDecoder& d, std::uint8_t byte, std::size_t end, std::vector<KeyEven
             } else if (d.malformed || !BeginsLongerEntry(d, sequence)) {
                 // Not that key after all: the sequence is ignored and the byte begins afresh.
                 Reset(d);
-                Step(d, byte, end, events);
+                StepState(d, byte, end, events);
             }
             return;
         }
@@ -312,6 +324,40 @@ void Step(KeyDecoder& d, std::uint8_t byte, std::size_t end, std::vector<KeyEven
     }
 }
 
+bool IsEightBitControl(std::uint8_t byte) { return byte >= EightBitFirst && byte <= EightBitLast; }
+
+// An 8-bit control acts as the ESC and the byte it stands for, in any state.
+void StepEightBitControl(KeyDecoder& d, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events) {
+    StepState(d, Esc, end, events);
+    StepState(d, static_cast<std::uint8_t>(byte - EightBitOffset), end, events);
+}
+
+// A byte as read: 8-bit controls in the terminal's encoding become what they
+// stand for. A mouse report's payload is bytes of any value, taken as they are.
+void Step(KeyDecoder& d, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events) {
+    if (d.state == DecoderState::MouseReport) {
+        StepState(d, byte, end, events);
+    } else if (d.encoding == ControlEncoding::Bytes) {
+        if (IsEightBitControl(byte))
+            StepEightBitControl(d, byte, end, events);
+        else
+            StepState(d, byte, end, events);
+    } else if (d.utf8Lead) {
+        d.utf8Lead = false;
+        if (IsEightBitControl(byte)) {
+            StepEightBitControl(d, byte, end, events);
+            return;
+        }
+        // C2h began a character that is no control: it goes in as read, then this byte.
+        StepState(d, Utf8ControlLead, end, events);
+        Step(d, byte, end, events);
+    } else if (byte == Utf8ControlLead) {
+        d.utf8Lead = true;
+    } else {
+        StepState(d, byte, end, events);
+    }
+}
+
 }  // namespace
 
 KeyTable BuildKeyTable(const DescriptionLookup& description) {
@@ -323,9 +369,10 @@ KeyTable BuildKeyTable(const DescriptionLookup& description) {
     return table;
 }
 
-KeyDecoder MakeKeyDecoder(KeyTable table, std::chrono::milliseconds escDelay) {
+KeyDecoder MakeKeyDecoder(KeyTable table, std::chrono::milliseconds escDelay, ControlEncoding encoding) {
     KeyDecoder decoder;
     decoder.table = std::move(table);
+    decoder.encoding = encoding;
     decoder.escDelay = std::clamp(escDelay, ShortestEscDelay, LongestEscDelay);
     return decoder;
 }
@@ -339,8 +386,8 @@ void FeedKeyBytes(KeyDecoder& decoder, std::span<const std::uint8_t> bytes, KeyC
 
 void PassKeyTime(KeyDecoder& decoder, KeyClock::time_point now, std::vector<KeyEvent>& events) {
     if (decoder.state == DecoderState::Ground || now - decoder.lastInput < decoder.escDelay) return;
-    if (decoder.state == DecoderState::Escape && decoder.lone && !decoder.alt)
-        EmitKeystroke(events, pc::Keystroke(pc::ScanEsc, Esc), 0);
+    if (decoder.state == DecoderState::Escape && decoder.lone && !decoder.alt) EmitKeystroke(events, EscKeystroke, 0);
+    // A C2h waiting for its second byte stays: the two are one character however they come.
     Reset(decoder);
 }
 

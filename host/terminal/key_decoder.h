@@ -3,9 +3,15 @@
 // into sequences by the standard grammar of escape sequences (CSI, SS3, OSC,
 // DCS, SOS, PM, APC); a sequence is a key when the key table knows it and is
 // ignored whole when it does not, so no byte of an unknown sequence is typed.
+// The 8-bit controls 80h..9Fh (CSI 9Bh, SS3 8Fh, DCS 90h, OSC 9Dh, SOS 98h,
+// PM 9Eh, APC 9Fh, ST 9Ch, ...) are read as the ESC and byte 40h..5Fh that
+// stand for them, so their sequences are keys or ignored whole as those of
+// ESC are; a terminal sends them as the bytes themselves in a locale that is
+// not UTF-8, as their UTF-8 encodings (C2h 80h..C2h 9Fh) in one that is.
 // An ESC byte is the Esc key only when it comes alone: the Esc delay passes
 // after it with no more input. ESC in front of a key (an Alt-chord) is
-// ignored with that key. Time is what the caller says it is: a wake-up by a
+// ignored with that key. A cursor position report is the terminal's answer,
+// no key: an ESC just before one is the Esc key even inside the Esc delay. Time is what the caller says it is: a wake-up by a
 // signal is only a call with the time, which cuts nothing short.
 //
 // No curses here: the key table is built from the terminal description's
@@ -38,6 +44,12 @@ inline constexpr std::chrono::milliseconds LongestEscDelay{10'000};
 inline constexpr std::size_t MaxSequenceBytes = 32;
 // The bytes of an X10 mouse report after its ESC [ M.
 inline constexpr int MouseReportBytes = 3;
+
+// How the terminal sends the 8-bit controls 80h..9Fh.
+enum class ControlEncoding : std::uint8_t {
+    Utf8,   // C2h 80h..C2h 9Fh; 80h..9Fh alone are no controls (a UTF-8 locale)
+    Bytes,  // 80h..9Fh themselves (any other locale)
+};
 
 struct KeyTableEntry {
     std::string bytes;
@@ -87,9 +99,12 @@ enum class DecoderState : std::uint8_t {
 struct KeyDecoder {
     KeyTable table;
     std::chrono::milliseconds escDelay = EscDelay;
+    ControlEncoding encoding = ControlEncoding::Utf8;
     DecoderState state = DecoderState::Ground;
     bool lone = false;          // the ESC being read came with no sequence before it
     bool alt = false;           // ESC ESC: the key that follows is an Alt-chord
+    bool firstLone = false;     // of ESC ESC: the first ESC came alone
+    bool utf8Lead = false;      // a C2h read, which with 80h..9Fh after it is an 8-bit control
     bool intermediate = false;  // the sequence has an intermediate byte (20h..2Fh)
     bool malformed = false;     // a parameter after an intermediate, or more than MaxSequenceBytes
     int payloadLeft = 0;        // of a mouse report
@@ -99,7 +114,8 @@ struct KeyDecoder {
     KeyClock::time_point lastInput{};
 };
 
-KeyDecoder MakeKeyDecoder(KeyTable table, std::chrono::milliseconds escDelay = EscDelay);
+KeyDecoder MakeKeyDecoder(KeyTable table, std::chrono::milliseconds escDelay = EscDelay,
+                          ControlEncoding encoding = ControlEncoding::Utf8);
 
 // Bytes read at `now`; the keystrokes and reports they complete are appended.
 void FeedKeyBytes(KeyDecoder& decoder, std::span<const std::uint8_t> bytes, KeyClock::time_point now,

@@ -83,11 +83,13 @@ void FollowSignals() {
 
 void OnKeyRead() { FollowSignals(); }
 
-// A cursor position report that came in with the keys, for the screen;
+// The cursor position reports that came in with the keys, for the screen;
 // true when the screen must be shown again.
 bool FollowReports() {
-    const std::optional<CursorPosition> report = TakeCursorReport();
-    return report && FollowCursorReport(report->row, report->column);
+    bool again = false;
+    while (const std::optional<CursorPosition> report = TakeCursorReport())
+        again = FollowCursorReport(report->row, report->column) || again;
+    return again;
 }
 
 // Types the keys the terminal has; true if any reached the program.

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -55,14 +54,13 @@ constexpr int CursorUnknown = -1;
 constexpr std::uint8_t ScanLineMask = 0x1F;
 
 // The width probe's glyph and place (1-based; row 2, as a report on row 1
-// reads like a function key on some terminals) and how long its answer is
-// waited for: a terminal answers at once, so only a stray late answer is
-// refused (the screen is drawn narrow meanwhile, not held back).
+// reads like a function key on some terminals: xterm's Shift-F3 is
+// ESC [ 1 ; 2 R). Only a report of that row answers it, whenever it comes;
+// the screen is drawn narrow meanwhile, not held back.
 constexpr int ProbeRow = 2;
 constexpr int ProbeColumn = 1;
 constexpr const char* ProbeGlyph = "\xE2\x94\x80";  // U+2500 in UTF-8
 constexpr const char* CursorPositionRequest = "\x1b[6n";
-constexpr auto ProbeAnswerTime = std::chrono::seconds(3);
 
 // Alternate scroll (DECSET 1007): in the alternate screen the wheel sends
 // the cursor keys. Asked of terminals whose description is xterm's kind
@@ -96,10 +94,9 @@ struct TerminalState {
     // write, and again after the process is continued.
     std::string setUp;
     bool setUpSent = false;
-    // The width probe: asked once, answered (or not) within ProbeAnswerTime.
+    // The width probe: asked once, answered once (or never).
     bool probeSent = false;
     bool probeOpen = false;
-    std::chrono::steady_clock::time_point probeTime;
     bool wideAmbiguous = false;  // the terminal draws ambiguous-width glyphs two cells wide
     // The colour indices' DAC colours and what each combination is sent as
     // (for a glyph, and for a blank cell), kept until a DAC colour changes.
@@ -166,12 +163,11 @@ std::uint32_t GlyphOf(std::uint8_t character);
 // the terminal asked where its cursor is (ECMA-48 DSR 6). The answer comes
 // in with the keys; one column further than narrow means wide. Sent once,
 // in the first screen's write just before its clear wipes the glyph; a
-// terminal that does not answer soon is taken as narrow.
+// terminal that does not answer is taken as narrow until it does.
 std::string WidthProbeBytes() {
     if (Terminal.probeSent || !Terminal.unicode) return {};
     Terminal.probeSent = true;
     Terminal.probeOpen = true;
-    Terminal.probeTime = std::chrono::steady_clock::now();
     return PlaceCursorBytes(ProbeRow - 1, ProbeColumn - 1) + ProbeGlyph + CursorPositionRequest;
 }
 
@@ -440,9 +436,9 @@ void ShowMachineScreen() {
 }
 
 bool FollowCursorReport(int row, int column) {
-    if (!Terminal.probeOpen) return false;
+    // Another row's report (a function key, say) is not the answer, and the probe waits on.
+    if (!Terminal.probeOpen || row != ProbeRow) return false;
     Terminal.probeOpen = false;
-    if (std::chrono::steady_clock::now() - Terminal.probeTime > ProbeAnswerTime || row != ProbeRow) return false;
     constexpr int WideColumn = ProbeColumn + 2;  // where a glyph two cells wide leaves the cursor
     if (column != WideColumn) return false;
     Terminal.wideAmbiguous = true;

@@ -27,6 +27,11 @@ constexpr std::uint16_t Home = 0x4700, End = 0x4F00, PageUp = 0x4900, PageDown =
 constexpr std::uint16_t Esc = 0x011B, Enter = 0x1C0D, Backspace = 0x0E08, CtrlC = 0x2E03;
 constexpr std::uint16_t SmallQ = 0x1071, CapitalQ = 0x1051, CapitalB = 0x3042, OpenBracket = 0x1A5B;
 constexpr std::uint16_t CapitalA = 0x1E41, SmallX = 0x2D78, F1 = 0x3B00, F10 = 0x4400, KeypadCentre = 0x4C00;
+constexpr std::uint16_t CapitalH = 0x2348, CapitalP = 0x1950, SmallJ = 0x246A;
+
+// The encodings of the 8-bit controls: in a UTF-8 locale, in any other.
+constexpr auto Utf8 = host::ControlEncoding::Utf8;
+constexpr auto Bytes = host::ControlEncoding::Bytes;
 
 using Description = std::map<std::string, std::string>;
 
@@ -72,6 +77,7 @@ struct KeyCase {
     std::vector<Read> reads;
     std::vector<std::uint16_t> keys;
     const Description* description = &Xterm;
+    host::ControlEncoding encoding = Utf8;
 };
 
 constexpr auto WakeupStep = 5ms;
@@ -80,7 +86,7 @@ constexpr auto DelayStep = 30ms;
 // Feeds the reads, each cut into pieces at `cut` bytes (0: whole), and gives
 // the keystrokes; the Esc delay runs out after the last read.
 std::vector<std::uint16_t> Decode(const KeyCase& keyCase, std::size_t cut, std::vector<KeyEvent>* all = nullptr) {
-    host::KeyDecoder decoder = host::MakeKeyDecoder(TableOf(*keyCase.description));
+    host::KeyDecoder decoder = host::MakeKeyDecoder(TableOf(*keyCase.description), host::EscDelay, keyCase.encoding);
     std::vector<KeyEvent> events;
     KeyClock::time_point now{};
     for (const Read& read : keyCase.reads) {
@@ -206,7 +212,48 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ControlInsideASequenceIsTyped", {{"\x1b[5\x03~"}}, {CtrlC, PageUp}},
         KeyCase{"OverlongSequence", {{"\x1b[" + std::string(200, '1') + "B\x1b[B"}}, {Down}},
         KeyCase{"OverlongString", {{"\x1b]" + std::string(5000, 'Q') + "\x07q"}}, {SmallQ}},
-        KeyCase{"UnknownFinalAfterCut", {{"\x1b[1;", Pause::Delay}, {"5A"}}, {0x0635, CapitalA}}),
+        KeyCase{"UnknownFinalAfterCut", {{"\x1b[1;", Pause::Delay}, {"5A"}}, {0x0635, CapitalA}},
+        // DEL inside a sequence is nothing and the sequence goes on; @ is a final byte.
+        KeyCase{"DeleteInsideASequence", {{"\x1b[\x7f" "B\x1bO\x7f" "A"}}, {Down, Up}},
+        KeyCase{"AtEndsASequence", {{"\x1b[@P\x1b[1@P"}}, {CapitalP, CapitalP}}),
+    Name);
+
+// The 8-bit controls, as the bytes themselves outside a UTF-8 locale: each is
+// the ESC sequence it stands for (CSI 9Bh is ESC [, SS3 8Fh is ESC O, DCS 90h
+// ESC P, OSC 9Dh ESC ], SOS 98h, PM 9Eh, APC 9Fh, ST 9Ch ESC \).
+INSTANTIATE_TEST_SUITE_P(
+    EightBitControls, KeyDecoding,
+    ::testing::Values(
+        KeyCase{"CsiAndSs3Keys", {{"\x9b" "A\x9b" "B\x8f" "A\x9b" "5~\x9b" "H\x8f" "F"}}, {Up, Down, Up, PageUp, Home, End},
+                &Xterm, Bytes},
+        KeyCase{"UnknownCsiIgnoredWhole", {{"\x9bO\x9b" "1;5B\x9b?1;2cq"}}, {SmallQ}, &Xterm, Bytes},
+        KeyCase{"DcsToEightBitSt", {{"\x90PPP\x9cq"}}, {SmallQ}, &Xterm, Bytes},
+        KeyCase{"OscToEightBitStOrBell", {{"\x9d" "0;QQ\x9c\x9d" "0;QQ\x07q"}}, {SmallQ}, &Xterm, Bytes},
+        KeyCase{"SosPmApc", {{"\x98QQ\x9c\x9eQQ\x9c\x9fQQ\x9cq"}}, {SmallQ}, &Xterm, Bytes},
+        KeyCase{"StringsEndByEitherSt", {{"\x90QQ\x1b\\\x1bPQQ\x9cq"}}, {SmallQ}, &Xterm, Bytes},
+        KeyCase{"StringCutShortByCsi", {{"\x90QQ\x9b" "B"}}, {Down}, &Xterm, Bytes},
+        KeyCase{"SequenceCutShortByCsi", {{"\x1b[1;\x9b" "B"}}, {Down}, &Xterm, Bytes},
+        KeyCase{"LoneStAndOtherControlsIgnored", {{"\x9c\x85\x84q"}}, {SmallQ}, &Xterm, Bytes},
+        KeyCase{"DeleteAndAtInsideCsi", {{"\x9b\x7f" "B\x9b@P"}}, {Down, CapitalP}, &Xterm, Bytes},
+        KeyCase{"EscThenCsiIsAnAltChord", {{"\x1b\x9b" "A\x1b[B"}}, {Down}, &Xterm, Bytes},
+        KeyCase{"CsiWaitsOutAWakeup", {{"\x9b", Pause::Wakeup}, {"A"}}, {Up}, &Xterm, Bytes},
+        KeyCase{"Latin1LettersAreNoKeys", {{"\xe9\xa0q"}}, {SmallQ}, &Xterm, Bytes}),
+    Name);
+
+// The same controls in a UTF-8 locale, as C2h 80h..C2h 9Fh; there the bytes
+// 80h..9Fh alone are no controls, and C2h before another byte begins a letter.
+INSTANTIATE_TEST_SUITE_P(
+    Utf8EightBitControls, KeyDecoding,
+    ::testing::Values(
+        KeyCase{"CsiAndSs3Keys", {{"\xc2\x9b" "A\xc2\x9b" "B\xc2\x8f" "A\xc2\x9bH"}}, {Up, Down, Up, Home}},
+        KeyCase{"DcsToSt", {{"\xc2\x90PPP\xc2\x9cq"}}, {SmallQ}},
+        KeyCase{"OscSosPmApc", {{"\xc2\x9d" "0;Q\xc2\x9c\xc2\x98Q\xc2\x9c\xc2\x9eQ\xc2\x9c\xc2\x9fQ\xc2\x9cq"}}, {SmallQ}},
+        KeyCase{"UnknownCsiIgnoredWhole", {{"\xc2\x9bO\xc2\x9b" "1;5Bq"}}, {SmallQ}},
+        KeyCase{"DeleteAndAtInsideCsi", {{"\xc2\x9b\x7f" "B\xc2\x9b@P"}}, {Down, CapitalP}},
+        KeyCase{"LeadAndControlSplitByADelay", {{"\xc2", Pause::Delay}, {"\x9b" "A"}}, {Up}},
+        KeyCase{"LettersAroundControls", {{"\xc2\xa9\xc2\xc2\x9b" "A\xc3\x9bq"}}, {Up, SmallQ}},
+        KeyCase{"EightBitByteAloneIsNoControl", {{"\x9bH\x90" "A"}}, {CapitalH, CapitalA}},
+        KeyCase{"EscThenCsiIsAnAltChord", {{"\x1b\xc2\x9b" "A\x1b[B"}}, {Down}}),
     Name);
 
 TEST(CursorReports, AreEventsOfTheirOwnAndNoKeys) {
@@ -222,12 +269,48 @@ TEST(CursorReports, AreEventsOfTheirOwnAndNoKeys) {
 }
 
 TEST(CursorReports, NeedTwoNumbers) {
-    for (const char* bytes : {"\x1b[12R", "\x1b[?12;40R", "\x1b[12;40 R", "\x1b[99999;1R", "\x1b\x1b[1;1R"}) {
+    for (const char* bytes : {"\x1b[12R", "\x1b[?12;40R", "\x1b[12;40 R", "\x1b[99999;1R"}) {
         std::vector<KeyEvent> events;
         Decode(KeyCase{"", {{bytes}}, {}}, 0, &events);
         EXPECT_TRUE(events.empty()) << bytes + 1;
     }
 }
+
+struct ReportCase {
+    KeyCase keyCase;  // its keys are the keystrokes expected
+    std::vector<host::CursorPosition> reports;
+};
+
+void PrintTo(const ReportCase& reportCase, std::ostream* out) { *out << reportCase.keyCase.name; }
+
+class ReportDecoding : public ::testing::TestWithParam<ReportCase> {};
+
+// The terminal's answer comes whatever was typed just before it: an Esc
+// inside the Esc delay stays the Esc key, a key stays that key.
+TEST_P(ReportDecoding, KeepsTheKeysTypedBeforeIt) {
+    const ReportCase& reportCase = GetParam();
+    for (std::size_t cut : {0, 1, 2}) {
+        std::vector<KeyEvent> events;
+        EXPECT_EQ(Hex(Decode(reportCase.keyCase, cut, &events)), Hex(reportCase.keyCase.keys)) << "cut " << cut;
+        std::vector<host::CursorPosition> reports;
+        for (const KeyEvent& event : events)
+            if (event.kind == KeyEventKind::CursorReport) reports.push_back(event.position);
+        EXPECT_EQ(reports, reportCase.reports) << "cut " << cut;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ReportDecoding,
+    ::testing::Values(
+        ReportCase{{"EscInTheSameRead", {{"\x1b\x1b[2;3R"}}, {Esc}}, {{2, 3}}},
+        ReportCase{{"EscAMomentBefore", {{"\x1b", Pause::Wakeup}, {"\x1b[2;3R"}}, {Esc}}, {{2, 3}}},
+        ReportCase{{"EscThenTwoReports", {{"\x1b\x1b[1;2R\x1b[2;2R"}}, {Esc}}, {{1, 2}, {2, 2}}},
+        ReportCase{{"EscCuttingASequenceIsNoEsc", {{"\x1b[1;\x1b\x1b[2;3R"}}, {}}, {{2, 3}}},
+        ReportCase{{"AltEscIsNoEsc", {{"\x1b\x1b\x1b[2;3R"}}, {}}, {{2, 3}}},
+        ReportCase{{"KeysBefore", {{"j\x1b[F\x1b[2;3R"}}, {SmallJ, End}}, {{2, 3}}},
+        ReportCase{{"EightBitCsi", {{"\x9b" "2;3R\x1b\x9b" "2;2R"}}, {Esc}, &Xterm, Bytes}, {{2, 3}, {2, 2}}},
+        ReportCase{{"Utf8EightBitCsi", {{"\xc2\x9b" "2;3R\x1b\xc2\x9b" "2;2R"}}, {Esc}}, {{2, 3}, {2, 2}}}),
+    [](const ::testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.keyCase.name); });
 
 // Where each event ends, for a caller that reads many keys at once.
 TEST(KeyEvents, SayWhereInTheReadTheyEnded) {
