@@ -1,7 +1,8 @@
 // Fuzz harness for the terminal key decoder.
 //
 // An input is a byte that picks a terminal description (its key table, as
-// the program builds it), then records: a control byte, whose low five bits
+// the program builds it) and how the 8-bit controls 80h..9Fh come (UTF-8 or
+// the bytes themselves), then records: a control byte, whose low five bits
 // give the length of the chunk of terminal bytes that follows and whose top
 // three bits what happens after the chunk is read:
 //   0-3  nothing: the next chunk is the next read of the same burst;
@@ -10,13 +11,18 @@
 //   6    the Esc delay runs out: the burst ends;
 //   7    the next read comes just before the delay would run out.
 // The bytes are decoded twice: as read, with the wake-ups, and as one read
-// per burst. Checked:
+// per burst; and once more with every 8-bit control written as the ESC
+// sequence it stands for (C2h 9Bh or 9Bh as ESC [). Checked:
 //  - both give the same events at the same places: no split and no wake-up
 //    changes what the bytes mean;
+//  - an 8-bit control means what its ESC sequence means: the same events, at
+//    the same bytes (unless a mouse report's head, whose payload bytes are
+//    taken as they are, came in); the checks below hold on that ESC form;
 //  - a keystroke comes from a byte that gives it alone, or from the key
 //    table's sequence for it, ending at that byte, all in one burst;
-//  - Esc only when the delay runs out after an ESC byte, and always for a
-//    burst that is one ESC alone; a burst of one table sequence is its key,
+//  - Esc only when the delay runs out after an ESC byte, or at once for an
+//    ESC just before a cursor position report; always for a burst that is
+//    one ESC alone, and for one that is ESC and a report; a burst of one table sequence is its key,
 //    a burst of one other sequence (CSI, SS3, a string, ESC and a plain key)
 //    or an Alt-chord (ESC, then a sequence or a table key) gives none, and
 //    ESC ESC alone is nothing;
@@ -79,6 +85,13 @@ const Description Descriptions[] = {
      {"kslt", "\x1b[4~"}, {"kf1", "\x1b[11~"}, {"kmous", "\x1b[M"}, {"kent", "\x1bOM"}},
 };
 constexpr std::size_t DescriptionCount = std::size(Descriptions);
+constexpr host::ControlEncoding Encodings[] = {host::ControlEncoding::Utf8, host::ControlEncoding::Bytes};
+constexpr std::size_t EncodingCount = std::size(Encodings);
+
+constexpr std::uint8_t EightBitFirst = 0x80, EightBitLast = 0x9F;
+constexpr std::uint8_t EightBitOffset = 0x40;   // 9Bh stands for ESC 5Bh
+constexpr std::uint8_t Utf8ControlLead = 0xC2;  // C2h 9Bh is U+009B
+constexpr std::uint8_t NoControlOffset = 0x20;  // 80h..9Fh alone in UTF-8 act as A0h..BFh do: no controls
 
 const host::KeyTable& TableOf(std::size_t index) {
     static const auto tables = [] {
@@ -136,8 +149,9 @@ void Place(std::vector<KeyEvent>& fresh, std::size_t base, bool fromDelay, Decod
 
 // Decodes the chunks; `asRead` keeps every read and wake-up, otherwise each
 // burst is one read and only the delays running out are kept.
-Decoding Decode(std::size_t description, const std::vector<Chunk>& chunks, bool asRead) {
-    host::KeyDecoder decoder = host::MakeKeyDecoder(TableOf(description));
+Decoding Decode(std::size_t description, host::ControlEncoding encoding, const std::vector<Chunk>& chunks,
+                bool asRead) {
+    host::KeyDecoder decoder = host::MakeKeyDecoder(TableOf(description), host::EscDelay, encoding);
     Decoding out;
     out.burstStarts.push_back(0);
     std::vector<KeyEvent> fresh;
@@ -237,14 +251,21 @@ std::size_t BurstStartOf(const Decoding& decoding, std::size_t index) {
 void CheckTypedWhole(std::size_t description, const Decoding& decoding) {
     const host::KeyTable& table = TableOf(description);
     const std::vector<std::uint8_t>& bytes = decoding.bytes;
-    for (const Placed& placed : decoding.events) {
+    for (auto at = decoding.events.begin(); at != decoding.events.end(); ++at) {
+        const Placed& placed = *at;
         if (placed.event.kind != KeyEventKind::Keystroke) continue;
         const std::size_t end = placed.at;
         if (placed.fromDelay) {
             if (end == 0 || bytes[end - 1] != EscByte) Fail("Esc without an ESC byte before the delay");
             continue;
         }
-        if (placed.event.keystroke == EscKeystroke) Fail("Esc before the delay ran out");
+        if (placed.event.keystroke == EscKeystroke) {
+            // Only the ESC of ESC ESC and a cursor report is Esc at once.
+            const auto next = at + 1;
+            if (next == decoding.events.end() || next->event.kind != KeyEventKind::CursorReport || next->at != end)
+                Fail("Esc before the delay ran out, and not before a cursor report");
+            continue;
+        }
         if (ByteGives(table, bytes[end - 1], placed.event.keystroke)) continue;
         const std::size_t burstStart = BurstStartOf(decoding, end - 1);
         const bool whole = std::any_of(table.begin(), table.end(), [&](const host::KeyTableEntry& entry) {
@@ -252,6 +273,24 @@ void CheckTypedWhole(std::size_t description, const Decoding& decoding) {
         });
         if (!whole) Fail("a keystroke whose sequence was not typed whole in one burst");
     }
+}
+
+// ESC [ row ; column R, each number of no more than four digits' worth.
+bool IsPositionReport(std::string_view burst) {
+    constexpr int LargestPosition = 9999;
+    if (!burst.starts_with("\x1b[") || !burst.ends_with('R')) return false;
+    const std::string_view parameters = burst.substr(2, burst.size() - 3);
+    const std::size_t separator = parameters.find(';');
+    if (separator == std::string_view::npos) return false;
+    for (const std::string_view number : {parameters.substr(0, separator), parameters.substr(separator + 1)}) {
+        int value = 0;
+        for (const char c : number) {
+            if (c < '0' || c > '9') return false;
+            value = std::min(value * 10 + (c - '0'), LargestPosition + 1);
+        }
+        if (value > LargestPosition) return false;
+    }
+    return true;
 }
 
 // One sequence by the grammar, whole, with nothing in it the grammar lets
@@ -305,16 +344,87 @@ void CheckPlainBursts(std::size_t description, const Decoding& decoding) {
         const std::string_view burst(reinterpret_cast<const char*>(decoding.bytes.data()) + start, end - start);
         if (burst == "\x1b" && keys != std::vector<std::uint16_t>{EscKeystroke}) Fail("a lone ESC is not Esc");
         if (burst == "\x1b\x1b" && !keys.empty()) Fail("ESC ESC gave a key");
+        const bool escThenReport = burst.size() > 1 && burst[0] == '\x1b' && IsPositionReport(burst.substr(1));
+        if (escThenReport && keys != std::vector<std::uint16_t>{EscKeystroke}) Fail("an Esc just before a report is lost");
         const auto entry = std::find_if(table.begin(), table.end(),
                                         [&](const host::KeyTableEntry& e) { return e.bytes == burst; });
         if (burst.size() > 1 && entry != table.end() && keys != std::vector<std::uint16_t>{entry->keystroke})
             Fail("a table sequence alone is not its key");
         if (entry == table.end() && IsOneSequence(burst) && !keys.empty()) Fail("an unknown sequence gave a key");
-        if (burst.size() > 1 && burst[0] == '\x1b' && burst[1] == '\x1b' && !keys.empty() &&
+        if (!escThenReport && burst.size() > 1 && burst[0] == '\x1b' && burst[1] == '\x1b' && !keys.empty() &&
             (IsOneSequence(burst.substr(1)) ||
              std::any_of(table.begin(), table.end(), [&](const host::KeyTableEntry& e) { return e.bytes == burst.substr(1); })))
             Fail("an Alt-chord gave a key");
     }
+}
+
+bool IsEightBitControl(std::uint8_t byte) { return byte >= EightBitFirst && byte <= EightBitLast; }
+
+// The chunks with their 8-bit controls as ESC sequences, to be read with the
+// bytes themselves as the encoding (none are left). `origin` gives the byte
+// of the input that each byte comes from: an ESC sequence's, its control's
+// last byte; a C2h that began no control goes in with the byte after it, as
+// the decoder takes it.
+struct SevenBit {
+    std::vector<std::vector<std::uint8_t>> bytes;  // one per chunk
+    std::vector<Chunk> chunks;
+    std::vector<std::size_t> origin;
+    bool mouseHead = false;
+};
+
+SevenBit ToSevenBit(const std::vector<Chunk>& chunks, host::ControlEncoding encoding) {
+    SevenBit out;
+    std::size_t index = 0;
+    bool lead = false;
+    for (const Chunk& chunk : chunks) {
+        std::vector<std::uint8_t>& bytes = out.bytes.emplace_back();
+        auto put = [&](std::uint8_t byte) {
+            bytes.push_back(byte);
+            out.origin.push_back(index);
+        };
+        for (const std::uint8_t byte : chunk.bytes) {
+            if (encoding == host::ControlEncoding::Bytes) {
+                if (IsEightBitControl(byte)) put(EscByte);
+                put(IsEightBitControl(byte) ? static_cast<std::uint8_t>(byte - EightBitOffset) : byte);
+            } else if (lead && IsEightBitControl(byte)) {
+                put(EscByte);
+                put(static_cast<std::uint8_t>(byte - EightBitOffset));
+                lead = false;
+            } else {
+                if (lead) put(Utf8ControlLead);
+                lead = byte == Utf8ControlLead;
+                if (!lead) put(IsEightBitControl(byte) ? static_cast<std::uint8_t>(byte + NoControlOffset) : byte);
+            }
+            ++index;
+        }
+    }
+    std::vector<std::uint8_t> whole;
+    for (std::size_t i = 0; i < out.bytes.size(); ++i) {
+        out.chunks.push_back({out.bytes[i], chunks[i].action});
+        whole.insert(whole.end(), out.bytes[i].begin(), out.bytes[i].end());
+    }
+    // ESC [ M, perhaps with bytes that stand inside a sequence between, in any chunks.
+    for (std::size_t i = 0; i + 1 < whole.size(); ++i) {
+        if (whole[i] != EscByte || whole[i + 1] != '[') continue;
+        std::size_t next = i + 2;
+        while (next < whole.size() && StandsInside(whole[next])) ++next;
+        if (next < whole.size() && whole[next] == 'M') out.mouseHead = true;
+    }
+    return out;
+}
+
+// The same events, each at the input's byte its ESC form's event came from.
+bool SameAsSevenBit(const Decoding& input, const Decoding& seven, const std::vector<std::size_t>& origin) {
+    if (input.events.size() != seven.events.size()) return false;
+    for (std::size_t i = 0; i < input.events.size(); ++i) {
+        const Placed& a = input.events[i];
+        const Placed& b = seven.events[i];
+        if (a.event.kind != b.event.kind || a.event.keystroke != b.event.keystroke ||
+            a.event.position != b.event.position || a.fromDelay != b.fromDelay)
+            return false;
+        if (!a.fromDelay && (b.at == 0 || origin[b.at - 1] + 1 != a.at)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -322,6 +432,7 @@ void CheckPlainBursts(std::size_t description, const Decoding& decoding) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     const std::size_t description = data[0] % DescriptionCount;
+    const host::ControlEncoding encoding = Encodings[data[0] / DescriptionCount % EncodingCount];
     std::vector<Chunk> chunks;
     for (std::size_t at = 1; at < size;) {
         const std::uint8_t control = data[at++];
@@ -329,11 +440,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         chunks.push_back({{data + at, length}, control >> ActionShift});
         at += length;
     }
-    const Decoding asRead = Decode(description, chunks, true);
-    const Decoding inBursts = Decode(description, chunks, false);
+    const Decoding asRead = Decode(description, encoding, chunks, true);
+    const Decoding inBursts = Decode(description, encoding, chunks, false);
     if (asRead.events != inBursts.events) Fail("reads or wake-ups changed the keys");
-    CheckTypedWhole(description, inBursts);
-    CheckPlainBursts(description, inBursts);
+    const SevenBit seven = ToSevenBit(chunks, encoding);
+    const Decoding sevenBursts = Decode(description, host::ControlEncoding::Bytes, seven.chunks, false);
+    if (!seven.mouseHead && !SameAsSevenBit(inBursts, sevenBursts, seven.origin))
+        Fail("an 8-bit control does not mean what its ESC sequence means");
+    CheckTypedWhole(description, sevenBursts);
+    CheckPlainBursts(description, sevenBursts);
     return 0;
 }
 
@@ -399,12 +514,22 @@ const std::vector<Seed>& Seeds() {
         {"cursor-report", 0, {{"\x1b[12;40R\x1b[", WakeupAction}, {"1;1R", DelayAction}}},
         {"linux-function-keys", 1, {{"\x1b[[", WakeupAction}, {"A\x1b[[x\x1b[[", DelayAction}}},
         {"overlong", 2, {{"\x1b[" + std::string(100, '1') + "B\x1b]" + std::string(300, 'x') + "\x07", DelayAction}}},
+        // The 8-bit controls, as bytes (descriptions 4 to 7) and in UTF-8.
+        {"eight-bit-keys", 4, {{"\x9b" "A\x9bH\x8f" "B\x9b" "5~", DelayAction}, {"\x9bO", DelayAction}}},
+        {"eight-bit-strings", 4, {{"\x90PPP\x9c", DelayAction}, {"\x9d" "0;x\x9c\x98x\x9c\x9ex\x9c\x9fx\x9c", DelayAction},
+                                  {"\x9d" "0;x\x07\x90x\x1b\\\x1bPx\x9c", DelayAction}}},
+        {"eight-bit-report", 4, {{"\x1b", WakeupAction}, {"\x9b" "2;3R", DelayAction}, {"\x9b\x7f" "B\x9b@P", DelayAction}}},
+        {"utf8-controls", 0, {{"\xc2\x9b" "A\xc2\x9bH\xc2\x90PPP\xc2\x9c", DelayAction}, {"\xc2", DelayAction},
+                              {"\x9b" "B\xc2\xa9\xc2\xc2\x9b" "A\x9b" "A", DelayAction}}},
+        {"esc-before-report", 0, {{"\x1b\x1b[2;3R", DelayAction}, {"\x1b", WakeupAction}, {"\x1b[1;2R\x1b[2;3R", DelayAction}}},
     };
     return seeds;
 }
 
 // Bytes that make sequences: weighted towards ESC, introducers, parameters and finals.
-constexpr std::string_view Alphabet = "\x1b\x1b\x1b\x1b[[[OO]P_^X\\\\0123456789;;;?<ABCDFHMPQRZ~qw\x07\x18\x7f\r\x03 ";
+constexpr std::string_view Alphabet =
+    "\x1b\x1b\x1b\x1b[[[OO]P_^X\\\\0123456789;;;?<@ABCDFHMPQRZ~qw\x07\x18\x7f\r\x03 "
+    "\x9b\x9b\x8f\x90\x9d\x9c\x9c\x98\x9e\x9f\x85\xc2\xc2\xc2\xa9";
 
 std::vector<std::string> Corpus() {
     std::vector<std::string> corpus;

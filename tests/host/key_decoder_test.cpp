@@ -237,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"DeleteAndAtInsideCsi", {{"\x9b\x7f" "B\x9b@P"}}, {Down, CapitalP}, &Xterm, Bytes},
         KeyCase{"EscThenCsiIsAnAltChord", {{"\x1b\x9b" "A\x1b[B"}}, {Down}, &Xterm, Bytes},
         KeyCase{"CsiWaitsOutAWakeup", {{"\x9b", Pause::Wakeup}, {"A"}}, {Up}, &Xterm, Bytes},
-        KeyCase{"Latin1LettersAreNoKeys", {{"\xe9\xa0q"}}, {SmallQ}, &Xterm, Bytes}),
+        KeyCase{"Latin1LettersAreNoKeys", {{"\xe9\xa0q"}}, {SmallQ}, &Xterm, Bytes},
+        KeyCase{"MousePayloadTakenAsItIs", {{"\x1b[M\x9b\x9c" "A\x9b" "B"}}, {Down}, &Xterm, Bytes}),
     Name);
 
 // The same controls in a UTF-8 locale, as C2h 80h..C2h 9Fh; there the bytes
@@ -251,6 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"UnknownCsiIgnoredWhole", {{"\xc2\x9bO\xc2\x9b" "1;5Bq"}}, {SmallQ}},
         KeyCase{"DeleteAndAtInsideCsi", {{"\xc2\x9b\x7f" "B\xc2\x9b@P"}}, {Down, CapitalP}},
         KeyCase{"LeadAndControlSplitByADelay", {{"\xc2", Pause::Delay}, {"\x9b" "A"}}, {Up}},
+        KeyCase{"LeadOutlivesTheSequenceADelayDrops", {{"\x1b[1\xc2", Pause::Delay}, {"\x9b" "A"}}, {Up}},
+        KeyCase{"MousePayloadTakenAsItIs", {{"\x1b[M\xc2\x9b" "A\xc2\x9b" "B"}}, {Down}},
         KeyCase{"LettersAroundControls", {{"\xc2\xa9\xc2\xc2\x9b" "A\xc3\x9bq"}}, {Up, SmallQ}},
         KeyCase{"EightBitByteAloneIsNoControl", {{"\x9bH\x90" "A"}}, {CapitalH, CapitalA}},
         KeyCase{"EscThenCsiIsAnAltChord", {{"\x1b\xc2\x9b" "A\x1b[B"}}, {Down}}),
