@@ -8,7 +8,11 @@
 // screen, no video memory outside the screen changed, the parser in a state;
 // and the split rendering, and one driven a byte at a time past the console
 // device's runs, equal to the whole one (video, cursor, driver state, the
-// machine's time, the cursor placements).
+// machine's time, the cursor placements). The 8-bit controls of a terminal
+// (80h..9Fh: CSI 9Bh, DCS 90h, ST 9Ch, ...) are glyphs of code page 437 to
+// this driver, in a sequence or out of one: the payload with each of them
+// made the glyph 20h above it (A0h..BFh) renders the same, but for those
+// glyphs themselves.
 // A broken invariant aborts, which the fuzzer reports as a crash.
 //
 // Built with KORVANDEL_FUZZ_CORPUS, a main() runs the harness over a fixed,
@@ -32,6 +36,15 @@
 
 namespace {
 using namespace pc;
+}  // namespace
+
+namespace {
+
+constexpr std::uint8_t EightBitFirst = 0x80, EightBitLast = 0x9F;
+constexpr std::uint8_t GlyphOffset = 0x20;  // 80h..9Fh to A0h..BFh, glyphs that are no controls anywhere
+
+bool IsEightBitControl(std::uint8_t byte) { return byte >= EightBitFirst && byte <= EightBitLast; }
+
 }  // namespace
 
 namespace {
@@ -94,6 +107,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const char* broken = ansi_driver_checks::CompareRenderings(whole, parts)) Fail(broken);
     parts = Render(start, payload, split, ansi_driver_checks::WriteByteByByte);
     if (const char* broken = ansi_driver_checks::CompareRenderings(whole, parts)) Fail(broken);
+
+    static std::vector<std::uint8_t> shifted;
+    shifted.assign(payload.begin(), payload.end());
+    bool anyControl = false;
+    for (std::uint8_t& byte : shifted)
+        if (IsEightBitControl(byte)) {
+            byte = static_cast<std::uint8_t>(byte + GlyphOffset);
+            anyControl = true;
+        }
+    if (!anyControl) return 0;
+    parts = Render(start, shifted, shifted.size());
+    // Character bytes are the even ones; a control's glyph stands where the shifted one does.
+    for (std::size_t at = 0; at < parts.video.size(); at += ansi_driver_checks::CellBytes)
+        if (IsEightBitControl(whole.video[at]) && parts.video[at] == whole.video[at] + GlyphOffset)
+            parts.video[at] = whole.video[at];
+    if (ansi_driver_checks::CompareRenderings(whole, parts) != nullptr) Fail("an 8-bit control acted as more than a glyph");
     return 0;
 }
 
@@ -110,7 +139,8 @@ constexpr std::uint32_t GeneratorSeed = 0x4B6F7276;
 using fuzz_corpus::Generator;
 
 // Bytes that make sequences: weighted towards ESC, '[', parameters and finals.
-constexpr std::string_view Alphabet = "\x1b\x1b\x1b[[[[0123456789;;;;=?ABCDHfJKsumhlnpqR@~Xz \r\n\b\t\a\x7f\xc4\xff:";
+constexpr std::string_view Alphabet =
+    "\x1b\x1b\x1b[[[[0123456789;;;;=?ABCDHfJKsumhlnpqR@~Xz \r\n\b\t\a\x7f\xc4\xff:\x9b\x9b\x90\x9c\x9d\x8f\xc2";
 
 std::string WithHeader(std::uint8_t geometry, std::uint8_t column, std::uint8_t row, std::uint8_t split,
                        const std::string& payload) {
@@ -132,6 +162,8 @@ std::vector<std::string> Corpus() {
         "\x1b[255C\x1b[255B" + std::string(3000, 'X'),
         std::string(500, '\n') + std::string(500, '\t') + std::string(500, '\b'),
         std::string(600, '\x1b'),
+        // A terminal's 8-bit controls, which this driver draws.
+        "\x9b" "2J\x9b" "1;31mred\x90PPP\x9c\x9d" "0;t\x9c\x1b[\x9b" "5C\xc2\x9b" "A",
     };
     std::vector<std::string> corpus;
     for (std::uint8_t geometry = 0; geometry < Geometries.size(); ++geometry)

@@ -12,12 +12,15 @@
 //    the same (nothing is lost, nothing is read twice);
 //  - an option that does not exist, added after an accepted list, makes it refused;
 //  - a script reads as its words do one by one: split at a space anywhere,
-//    its halves give its keys in order, and it is refused when either is.
+//    its halves give its keys in order, and it is refused when either is;
+//  - a script holding a terminal's 8-bit control (80h..9Fh, alone or after
+//    C2h as UTF-8 has it) is refused: no such byte is a key's name.
 // A broken invariant aborts, which the fuzzer reports as a crash.
 //
 // Built with KORVANDEL_FUZZ_CORPUS, a main() runs the harness over the seed
 // corpus in the repository and a generated one instead, so every compiler
 // exercises it as a test.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -145,6 +148,12 @@ void CheckOptions(const std::vector<std::string>& arguments) {
 void CheckScript(const std::string& script, const std::vector<std::string>& arguments) {
     const auto whole = host::ParseScript(script);
     if (whole) CheckKeys(*whole, arguments);
+    constexpr unsigned char EightBitFirst = 0x80, EightBitLast = 0x9F;
+    const bool eightBit = std::any_of(script.begin(), script.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= EightBitFirst && byte <= EightBitLast;
+    });
+    if (whole && eightBit) Fail("a script with an 8-bit control accepted", arguments);
     for (std::size_t space = script.find(' '); space != std::string::npos; space = script.find(' ', space + 1)) {
         const auto first = host::ParseScript(script.substr(0, space));
         const auto second = host::ParseScript(script.substr(space + 1));
@@ -197,6 +206,7 @@ constexpr std::string_view Words[] = {
     "Esc", "Esc@0", "Down@3", "PgDn@+50", "End@+0", "CtrlC@0", "CtrlBreak", "@", "@@", "@5", "a@+", "Q@-1",
     "Esc Down", " ", "  ", "\t", "x", "instant", "fast", "slow", "frames.bin", "",
     "Up@99999999999999999999", "Home@+18446744073709551616",
+    "\x9b", "\xc2\x9b", "\x9b" "A", "Esc\x9b", "\x8f" "B", "\x90q\x9c", "Down@\x9b" "1",
 };
 
 std::string Input(const std::vector<std::string>& arguments) {
