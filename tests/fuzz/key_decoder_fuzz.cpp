@@ -27,7 +27,7 @@
 //    or an Alt-chord (ESC, then a sequence or a table key) gives none, and
 //    ESC ESC alone is nothing;
 //  - the state stays bounded (sequence bytes, mouse payload), every byte
-//    gives one event at most, and after the delay nothing is left waiting.
+//    gives one event at most (a report's last byte, the Esc before it too), and after the delay nothing is left waiting.
 // A broken invariant aborts, which the fuzzer reports as a crash.
 //
 // Built with KORVANDEL_FUZZ_CORPUS, a main() runs the harness over the seed
@@ -162,7 +162,14 @@ Decoding Decode(std::size_t description, host::ControlEncoding encoding, const s
         if (bytes.empty()) return;
         const std::size_t base = out.bytes.size();
         host::FeedKeyBytes(decoder, bytes, now, fresh);
-        if (fresh.size() > bytes.size()) Fail("more events than bytes");
+        // Every byte gives one event at most; a report's last byte may give
+        // the Esc typed just before it too.
+        std::size_t counted = 0;
+        for (std::size_t i = 0; i < fresh.size(); ++i)
+            if (!(fresh[i].kind == KeyEventKind::Keystroke && fresh[i].keystroke == EscKeystroke && i + 1 < fresh.size() &&
+                  fresh[i + 1].kind == KeyEventKind::CursorReport && fresh[i + 1].end == fresh[i].end))
+                ++counted;
+        if (counted > bytes.size()) Fail("more events than bytes");
         for (const KeyEvent& event : fresh)
             if (event.end == 0 || event.end > bytes.size()) Fail("event placed outside its read");
         out.bytes.insert(out.bytes.end(), bytes.begin(), bytes.end());

@@ -22,6 +22,7 @@ inline const std::string Korvandel = KORVANDEL_TERMINAL;
 inline constexpr int Columns = 80, Rows = 25;
 inline constexpr auto Patience = std::chrono::seconds(20);
 inline constexpr auto PollInterval = std::chrono::milliseconds(100);
+inline constexpr auto ReapInterval = std::chrono::milliseconds(5);
 
 struct PtyRun {
     int master = -1;
@@ -72,14 +73,24 @@ struct PtyRun {
         return ReadUntil([&] { return output.find(text, from) != std::string::npos; });
     }
     void Type(const std::string& bytes) const { ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-    // Esc, then everything korvandel writes until it has ended.
-    int Leave() {
-        Type("\x1b");
+    // Everything korvandel writes until it has ended, and its exit status;
+    // -1 when it has not ended within Patience (it is killed then).
+    int Finish() {
         ReadUntil(std::string(1, '\0') + "never");  // to the end of output
         int status = 0;
-        waitpid(child, &status, 0);
+        const auto deadline = std::chrono::steady_clock::now() + Patience;
+        // The terminal hangs up a moment before the process can be reaped.
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) return -1;
+            poll(nullptr, 0, static_cast<int>(ReapInterval.count()));
+        }
         child = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Esc, then Finish.
+    int Leave() {
+        Type("\x1b");
+        return Finish();
     }
 };
 

@@ -4,8 +4,11 @@
 // what korvandel draws after the answer.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "host/terminal/glyphs.h"
 #include "pc/code_page_437.h"
@@ -55,13 +58,28 @@ TEST(WidthProbe, FirstScreenComesWithTheQuestionAndIsNotHeldBack) {
     EXPECT_EQ(run.Leave(), 255);
 }
 
-TEST(WidthProbe, AWideAnswerRedrawsTheScreenOneCellPerGlyph) {
+// Bytes the terminal sends, each write after a pause (the first at once).
+struct AnswerCase {
+    const char* name;
+    std::vector<std::string> writes;
+};
+
+constexpr auto BetweenWrites = std::chrono::milliseconds(50);  // past the Esc delay: reads of their own
+const std::string ShiftF3 = "\x1b[1;2R";  // xterm's Shift-F3, a report of row 1
+
+class WideAnswers : public ::testing::TestWithParam<AnswerCase> {};
+
+// The answer counts whatever other report comes before or with it.
+TEST_P(WideAnswers, RedrawsTheScreenOneCellPerGlyph) {
     PtyRun run("xterm-256color", "C.UTF-8");
     ASSERT_GT(run.child, 0);
     ASSERT_TRUE(run.ReadUntil(PositionRequest));
     ASSERT_TRUE(run.ReadUntil(LastText, run.output.find(PositionRequest)));  // the first screen is out
     const std::size_t answered = run.output.size();
-    run.Type(WideAnswer);
+    for (const std::string& bytes : GetParam().writes) {
+        if (&bytes != &GetParam().writes.front()) std::this_thread::sleep_for(BetweenWrites);
+        run.Type(bytes);
+    }
     // The whole screen again, after a clear, its text as it was.
     ASSERT_TRUE(run.ReadUntil(ClearScreen, answered)) << "no redraw after the answer";
     const std::size_t cleared = run.output.find(ClearScreen, answered);
@@ -75,6 +93,38 @@ TEST(WidthProbe, AWideAnswerRedrawsTheScreenOneCellPerGlyph) {
     for (const char32_t point : DecodeUtf8(after)) ambiguous += IsAmbiguousPicture(point) ? 1 : 0;
     EXPECT_EQ(ambiguous, 0) << "glyphs of ambiguous width drawn after the answer";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, WideAnswers,
+    ::testing::Values(AnswerCase{"Alone", {WideAnswer}}, AnswerCase{"AfterShiftF3", {ShiftF3, WideAnswer}},
+                      AnswerCase{"AfterShiftF3InOneRead", {ShiftF3 + WideAnswer}},
+                      AnswerCase{"BeforeShiftF3InOneRead", {WideAnswer + ShiftF3}},
+                      AnswerCase{"AfterAKey", {"\x1b[B", WideAnswer}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class EscBeforeTheAnswer : public ::testing::TestWithParam<int> {};
+
+// An Esc typed as the answer comes, in the same read or inside the Esc
+// delay, is the Esc key: korvandel leaves with the program's status.
+TEST_P(EscBeforeTheAnswer, LeavesAsEsc) {
+    PtyRun run("xterm-256color", "C.UTF-8");
+    ASSERT_GT(run.child, 0);
+    ASSERT_TRUE(run.ReadUntil(PositionRequest));
+    ASSERT_TRUE(run.ReadUntil(LastText, run.output.find(PositionRequest)));
+    const auto gap = std::chrono::milliseconds(GetParam());
+    if (gap.count() == 0) {
+        run.Type("\x1b" + WideAnswer);
+    } else {
+        run.Type("\x1b");
+        std::this_thread::sleep_for(gap);
+        // korvandel may have left already (after the Esc delay): the answer then goes nowhere.
+        [[maybe_unused]] const ssize_t sent = write(run.master, WideAnswer.data(), WideAnswer.size());
+    }
+    EXPECT_EQ(run.Finish(), 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(Milliseconds, EscBeforeTheAnswer, ::testing::Values(0, 1, 10, 30),
+                         [](const auto& info) { return std::to_string(info.param) + "ms"; });
 
 TEST(WidthProbe, ANarrowAnswerChangesNothing) {
     PtyRun run("xterm-256color", "C.UTF-8");
