@@ -64,6 +64,8 @@ struct AnswerCase {
     std::vector<std::string> writes;
 };
 
+void PrintTo(const AnswerCase& answerCase, std::ostream* out) { *out << answerCase.name; }
+
 constexpr auto BetweenWrites = std::chrono::milliseconds(50);  // past the Esc delay: reads of their own
 const std::string ShiftF3 = "\x1b[1;2R";  // xterm's Shift-F3, a report of row 1
 
