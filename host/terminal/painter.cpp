@@ -510,7 +510,9 @@ std::string ClearScreenBytes(bool screenFollows) {
     std::string out;
     if (coloured) SetPen(out, Pen{0, -1, Painter.blank.background});
     if (s.clearScreen != nullptr) out += Padded(s.clearScreen);
-    Painter.cursorKnown = false;
+    // A clear leaves the cursor at home.
+    Painter.cursorKnown = s.clearScreen != nullptr;
+    Painter.cursorRow = Painter.cursorColumn = 0;
     if (s.clearScreen != nullptr && (!coloured || s.backgroundErase)) return out;
     // The terminal erases in its own colours (or cannot erase): blanks in
     // the pen's background over every cell around the screen, short of a

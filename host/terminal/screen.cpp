@@ -63,10 +63,11 @@ constexpr const char* ProbeGlyph = "\xE2\x94\x80";  // U+2500 in UTF-8
 constexpr const char* CursorPositionRequest = "\x1b[6n";
 
 // Alternate scroll (DECSET 1007): in the alternate screen the wheel sends
-// the cursor keys. Asked of terminals whose description is xterm's kind
-// (it has xterm's mouse, kmous); others ignore a private mode they lack.
+// the cursor keys. Asked of terminals whose description is xterm's kind:
+// its alternate screen is xterm's (smcup sets mode 1049).
 constexpr const char* AlternateScrollOn = "\x1b[?1007h";
 constexpr const char* AlternateScrollOff = "\x1b[?1007l";
+constexpr std::string_view XtermAlternateScreen = "\x1b[?1049h";
 
 constexpr int CellBytes = 2;
 constexpr std::uint8_t NulCharacter = 0x00;
@@ -308,6 +309,11 @@ void TakeDirectColourTwin() {
         }
 }
 
+bool XtermLike() {
+    const char* alternate = DescriptionString("smcup");
+    return alternate != nullptr && std::string_view(alternate).find(XtermAlternateScreen) != std::string_view::npos;
+}
+
 // The bytes that give the terminal back: plain attributes and colours, the
 // whole screen as the scrolling region, the screen cleared (a terminal
 // without an alternate screen then keeps no frame), the cursor at the
@@ -323,7 +329,7 @@ std::string RestoreBytes(bool pad) {
     bytes += out(DescriptionString("clear"));
     bytes += out(WithParameters(DescriptionString("cup"), lastRow, 0).c_str());
     bytes += out(DescriptionString("cnorm")) + out(DescriptionString("rmkx"));
-    if (DescriptionString("kmous") != nullptr) bytes += AlternateScrollOff;
+    if (XtermLike()) bytes += AlternateScrollOff;
     return bytes + out(DescriptionString("rmcup"));
 }
 
@@ -331,7 +337,7 @@ std::string SetUpBytes() {
     // enacs: some terminals draw the line-drawing set only once it is designated (ESC ) 0).
     std::string bytes = Padded(DescriptionString("smcup")) + Padded(DescriptionString("smkx")) +
                         Padded(DescriptionString("enacs"));
-    if (DescriptionString("kmous") != nullptr) bytes += AlternateScrollOn;
+    if (XtermLike()) bytes += AlternateScrollOn;
     return bytes;
 }
 
@@ -416,9 +422,7 @@ bool StartTerminalScreen(std::string& error) {
 
 void StopTerminalScreen() {
     if (!Terminal.started) return;
-    if (Terminal.setUpSent) SendToTerminal(RestoreBytes(true));
-    host::RestoreTerminalModes();
-    host::ForgetTerminalRestore();
+    host::GiveTerminalBack(Terminal.setUpSent ? RestoreBytes(true) : std::string());
     Terminal.started = false;
 }
 

@@ -1,6 +1,7 @@
 #include "host/terminal/signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,6 +30,9 @@ constexpr int FatalSignals[] = {SIGPIPE, SIGABRT, SIGSEGV,   SIGBUS,  SIGFPE,  S
 constexpr char CancelByte = 0x18;
 // Restore bytes that do not fit at once are retried this often, never waited for.
 constexpr int RestoreWriteAttempts = 4;
+// The ordinary way back waits this long at most for a terminal that does not read.
+constexpr int GiveBackWaits = 10;
+constexpr int GiveBackWaitMilliseconds = 100;
 // Room for the handlers of a stack that overflowed.
 constexpr std::size_t SignalStackBytes = 64 * 1024;
 
@@ -195,7 +199,32 @@ bool PrepareTerminalRestore(std::string_view bytes) {
     return true;
 }
 
-void RestoreTerminalModes() { tcsetattr(STDOUT_FILENO, TCSANOW, &SavedModes); }
+void GiveTerminalBack(std::string_view bytes) {
+    // With every signal held, so that a handler finds the terminal either
+    // not yet given back (and gives it back itself) or given back whole.
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    if (RestorePending != 0) {
+        RestorePending = 0;
+        const int descriptor = RestoreDescriptor >= 0 ? RestoreDescriptor : STDOUT_FILENO;
+        std::size_t sent = 0;
+        for (int waits = 0; sent < bytes.size() && waits < GiveBackWaits;) {
+            const ssize_t written = write(descriptor, bytes.data() + sent, bytes.size() - sent);
+            if (written > 0) {
+                sent += static_cast<std::size_t>(written);
+            } else if (written < 0 && errno == EAGAIN) {
+                pollfd room{descriptor, POLLOUT, 0};
+                poll(&room, 1, GiveBackWaitMilliseconds);
+                ++waits;
+            } else if (!(written < 0 && errno == EINTR)) {
+                break;
+            }
+        }
+        tcsetattr(STDOUT_FILENO, TCSANOW, &SavedModes);
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
 
 void ForgetTerminalRestore() { RestorePending = 0; }
 

@@ -35,8 +35,11 @@ void DrainSignalWakes();
 // The terminal is being taken: its modes now are the ones to put back.
 // Called before anything is changed or written.
 void SaveTerminalModes();
-// The saved modes back (the ordinary way out, not from a handler).
-void RestoreTerminalModes();
+// The ordinary way out: `bytes` (the restore with its padding) written and
+// the saved modes put back, with the signals held meanwhile, so that the
+// terminal is given back once, whole, whenever a signal comes. A terminal
+// that does not read is waited for a second at most.
+void GiveTerminalBack(std::string_view bytes);
 // The bytes that undo what the screen set (attributes, scrolling region,
 // cursor, keypad, alternate screen); kept until replaced. At most
 // MaxRestoreBytes; a longer sequence is refused (false) and the old one kept.

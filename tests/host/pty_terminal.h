@@ -55,6 +55,7 @@ struct PtyOptions {
     bool sizeKnown = true;  // false: the terminal reports 0x0, as one that cannot tell its size
     std::vector<std::string> environment;  // NAME=VALUE, over the test's own
     rlim_t addressSpace = RLIM_INFINITY;   // korvandel's limit on its address space
+    bool alternateScreen = true;  // false: the emulator ignores the alternate screen, as GNU screen by default
 };
 
 using text_rows::TrimRight;
@@ -87,8 +88,14 @@ class PtyTerminal {
                                     text.starts_with("COLORTERM=");
             if (!overridden) environment.emplace_back(text);
         }
-        environment.emplace_back("TERM=xterm-256color");
-        environment.emplace_back("LC_ALL=C.UTF-8");
+        // The test's own TERM or LC_ALL, when it names one, else these.
+        const auto named = [&options](std::string_view prefix) {
+            for (const std::string& entry : options.environment)
+                if (entry.starts_with(prefix)) return true;
+            return false;
+        };
+        if (!named("TERM=")) environment.emplace_back("TERM=xterm-256color");
+        if (!named("LC_ALL=")) environment.emplace_back("LC_ALL=C.UTF-8");
         for (const std::string& entry : options.environment) environment.push_back(entry);
         std::vector<char*> envp;
         for (std::string& entry : environment) envp.push_back(entry.data());
@@ -116,7 +123,7 @@ class PtyTerminal {
         terminal_ = vterm_new(rows_, columns_);
         vterm_set_utf8(terminal_, 1);
         screen_ = vterm_obtain_screen(terminal_);
-        vterm_screen_enable_altscreen(screen_, 1);
+        vterm_screen_enable_altscreen(screen_, options.alternateScreen ? 1 : 0);
         static const VTermScreenCallbacks callbacks = {nullptr, nullptr, nullptr, OnProperty,
                                                        nullptr, nullptr, nullptr, nullptr};
         vterm_screen_set_callbacks(screen_, &callbacks, this);
