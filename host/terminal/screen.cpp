@@ -317,8 +317,8 @@ bool XtermLike() {
 // The bytes that give the terminal back: plain attributes and colours, the
 // whole screen as the scrolling region, the screen cleared (a terminal
 // without an alternate screen then keeps no frame), the cursor at the
-// bottom left and visible, the keypad local, alternate scroll off, the
-// alternate screen left. `pad`: with the description's padding (a signal
+// bottom left, the keypad local, alternate scroll off, the alternate
+// screen left, the cursor visible. `pad`: with the description's padding (a signal
 // handler's copy cannot wait, and leaves it out).
 std::string RestoreBytes(bool pad) {
     const auto out = [pad](const char* capability) { return pad ? Padded(capability) : Unpadded(capability); };
@@ -328,9 +328,12 @@ std::string RestoreBytes(bool pad) {
     if (region != nullptr) bytes += out(WithParameters(region, 0, lastRow).c_str());
     bytes += out(DescriptionString("clear"));
     bytes += out(WithParameters(DescriptionString("cup"), lastRow, 0).c_str());
-    bytes += out(DescriptionString("cnorm")) + out(DescriptionString("rmkx"));
+    bytes += out(DescriptionString("rmkx"));
     if (XtermLike()) bytes += AlternateScrollOff;
-    return bytes + out(DescriptionString("rmcup"));
+    // The cursor shown last: leaving the alternate screen restores a saved
+    // cursor, which on some terminals holds its visibility too (hidden, or
+    // none saved when the alternate screen was never entered).
+    return bytes + out(DescriptionString("rmcup")) + out(DescriptionString("cnorm"));
 }
 
 std::string SetUpBytes() {

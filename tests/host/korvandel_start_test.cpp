@@ -89,7 +89,10 @@ TEST(SignalAtStart, AtAnyMomentGivesTheTerminalBackWhole) {
                                       std::to_string(delay.count()) + " us";
             EXPECT_TRUE(terminal.WaitFor([&] { return !terminal.AlternateScreen() && terminal.CursorVisible(); }))
                 << where << "\n" << terminal.Output();
-            EXPECT_TRUE(pty_terminal::SameModes(terminal.Modes(), terminal.StartModes())) << where;
+            const termios modes = terminal.Modes(), start = terminal.StartModes();
+            EXPECT_TRUE(pty_terminal::SameModes(modes, start))
+                << where << std::hex << ": lflag " << modes.c_lflag << " (was " << start.c_lflag << "), iflag "
+                << modes.c_iflag << " (was " << start.c_iflag << ")\n" << terminal.Output();
             EXPECT_FALSE(KeypadTransmitting(terminal.Output())) << where;
             if (!terminal.Output().empty()) ++drawn;
             if (HasFailure()) return;

@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>  // login_tty
 #include <vterm.h>
 
 #include <atomic>
@@ -110,14 +111,23 @@ class PtyTerminal {
             size.ws_row = static_cast<unsigned short>(rows_);
             size.ws_col = static_cast<unsigned short>(columns_);
         }
-        const pid_t shell = forkpty(&master_, nullptr, nullptr, &size);
-        if (shell == 0) RunShell(report[1], argv, envp.data(), options.addressSpace);
+        // The modes read before the shell starts: korvandel may set its own
+        // before a busy test gets to read them after.
+        int slave = -1;
+        if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
+        tcgetattr(master_, &startModes_);
+        const pid_t shell = fork();
+        if (shell == 0) {
+            close(master_);
+            if (login_tty(slave) != 0) _exit(127);
+            RunShell(report[1], argv, envp.data(), options.addressSpace);
+        }
+        close(slave);
         close(report[1]);
         shell_ = shell;
         report_ = report[0];
         if (shell_ < 0) return;
         fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-        tcgetattr(master_, &startModes_);
         ReadReport(&korvandel_, sizeof korvandel_);
 
         terminal_ = vterm_new(rows_, columns_);
