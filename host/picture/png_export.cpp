@@ -1,7 +1,5 @@
 #include "host/picture/png_export.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <memory>
 
@@ -17,7 +15,6 @@ namespace host {
 namespace {
 
 constexpr int ExportFailedStatus = 1;
-constexpr int RgbBytes = 3;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -50,33 +47,12 @@ std::optional<Picture> DrawProgramPicture(PngContent content) {
 }
 
 std::optional<std::string> WritePng(const std::string& path, const Picture& picture) {
+    const std::vector<std::uint8_t> png = EncodePng(picture);
+    if (png.empty()) return std::string("the picture has more colours than a palette holds");
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) return "cannot create " + path;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return std::string("out of memory");
-    }
-    std::vector<std::uint8_t> line(static_cast<std::size_t>(picture.width) * RgbBytes);
-    // libpng reports its errors by longjmp; nothing here needs unwinding.
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    if (std::fwrite(png.data(), 1, png.size(), file.get()) != png.size() || std::fflush(file.get()) != 0)
         return "cannot write " + path;
-    }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < picture.height; ++y) {
-        const std::uint8_t* source = picture.pixels.data() + static_cast<std::size_t>(y) * picture.width * PixelBytes;
-        for (int x = 0; x < picture.width; ++x)
-            for (int channel = 0; channel < RgbBytes; ++channel) line[x * RgbBytes + channel] = source[x * PixelBytes + channel];
-        png_write_row(png, line.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (std::fflush(file.get()) != 0 || std::ferror(file.get())) return "cannot write " + path;
     return std::nullopt;
 }
 

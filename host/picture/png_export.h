@@ -10,21 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "host/picture/png_encoder.h"
+
 namespace host {
 
 enum class PngContent { Document, FirstScreen };
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;  // red, green, blue, alpha per pixel, rows from the top
-};
 
 // Runs the program up to its first screen and leaves it with Esc; the
 // picture of what was asked for, or nothing if the program did not get that far.
 std::optional<Picture> DrawProgramPicture(PngContent content);
 
-// Writes `picture` as an 8-bit RGB PNG; on failure the reason, one line.
+// Writes `picture` as an indexed-colour PNG (EncodePng); on failure the reason, one line.
 std::optional<std::string> WritePng(const std::string& path, const Picture& picture);
 
 // korvandel --png: DrawProgramPicture then WritePng; the exit status (0, or 1

@@ -1,4 +1,5 @@
-// korvandel --png in a build without libpng (KORVANDEL_PNG=OFF): the option
+// korvandel --png in a build without the VGA picture (KORVANDEL_PNG=OFF: no
+// FreeType, no VGA font): the option
 // stays known, so that it is refused with its reason rather than as unknown.
 #include <cstdio>
 
