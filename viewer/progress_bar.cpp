@@ -8,8 +8,6 @@ namespace viewer {
 
 namespace {
 
-constexpr std::uint8_t FullBlock = 0xDB;
-constexpr std::uint8_t LeftHalfBlock = 0xDD;
 constexpr std::uint8_t BarBackground = 7;   // light grey
 constexpr std::uint8_t BarForeground = 15;  // bright white
 constexpr std::uint8_t LastGlyphShown = 30;  // 15 full cells
@@ -19,8 +17,8 @@ constexpr std::uint8_t PointsPerHalfCell = 3;
 constexpr BarGlyph MakeBarGlyph(int n) {
     BarGlyph glyph;
     glyph.length = static_cast<std::uint8_t>((n + 1) / 2);
-    for (int i = 0; i < n / 2; ++i) glyph.text[i] = FullBlock;
-    if (n % 2 == 1) glyph.text[n / 2] = LeftHalfBlock;
+    for (int i = 0; i < n / 2; ++i) glyph.text[i] = BarFullCell;
+    if (n % 2 == 1) glyph.text[n / 2] = BarHalfCell;
     return glyph;
 }
 

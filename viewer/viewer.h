@@ -38,6 +38,10 @@ inline constexpr int BarCells = 15;
 inline constexpr std::uint8_t BarColumn = 42;
 inline constexpr std::uint8_t BarRow = 1;
 inline constexpr int BarGlyphCount = 40;
+// The bar's two glyphs, in code page 437: a lit cell and a cell lit on its
+// left half. BarGlyphs is made of them, and the tests read the bar by them.
+inline constexpr std::uint8_t BarFullCell = 0xDB;
+inline constexpr std::uint8_t BarHalfCell = 0xDD;
 using BarGlyph = screen::ShortString<255>;
 extern const std::array<BarGlyph, BarGlyphCount> BarGlyphs;  // entry n at index n-1
 

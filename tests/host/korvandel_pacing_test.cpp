@@ -20,14 +20,19 @@
 #include <thread>
 #include <vector>
 
+#include "pc/code_page_437.h"
+#include "tests/host/text_rows.h"
+#include "viewer/viewer.h"
+
 namespace {
 
 constexpr auto Patience = std::chrono::seconds(20);
 constexpr auto SettleTime = std::chrono::milliseconds(500);
 constexpr int FirstBar = 2;   // half cells at the top: one full cell
 constexpr int LastBar = 30;   // at the bottom: all 15 cells
-const std::string FullBlock = "\u2588";
-const std::string LeftHalfBlock = "\u258C";
+// The bar's glyphs as the terminal shows them in UTF-8.
+const std::string FullBlock = text_rows::Utf8(pc::CodePage437Glyphs[viewer::BarFullCell]);
+const std::string LeftHalfBlock = text_rows::Utf8(pc::CodePage437Glyphs[viewer::BarHalfCell]);
 
 int Count(const std::string& text, const std::string& part) {
     int count = 0;

@@ -32,13 +32,14 @@ protected:
     static int HalfCells() {
         int halves = 0;
         for (int column = BarColumn; column < BarColumn + BarCells; ++column)
-            halves += Glyph(column) == 0xDB ? 2 : Glyph(column) == 0xDD ? 1 : 0;
+            halves += Glyph(column) == BarFullCell ? 2 : Glyph(column) == BarHalfCell ? 1 : 0;
         return halves;
     }
 };
 
 }  // namespace
 
+// The glyphs themselves: this test, and the README's picture, change with them.
 TEST(BarGlyphTable, EntryNIsHalfACellLongerThanTheOneBefore) {
     struct Case {
         int n, length, fullBlocks;
@@ -92,8 +93,8 @@ TEST_F(ProgressBarTest, EveryShownEntryFrom2To30IsReachableAndNothingSpills) {
 TEST_F(ProgressBarTest, ShorterBarBlanksWhatTheLongerOneDrew) {
     UpdateBar(140, ContentRows);
     UpdateBar(2, ContentRows);
-    EXPECT_EQ(Glyph(42), 0xDB);
-    EXPECT_EQ(Glyph(43), 0xDD);
+    EXPECT_EQ(Glyph(42), BarFullCell);
+    EXPECT_EQ(Glyph(43), BarHalfCell);
     for (int column = 44; column <= 56; ++column) EXPECT_EQ(Glyph(column), ' ') << column;
 }
 

@@ -70,9 +70,9 @@ inline Bar ReadBar(const Frame& frame) {
         const int at = (BarColumn - 1 + cell) * 2;
         const std::uint8_t glyph = frame[at], attribute = frame[at + 1];
         if (attribute != 0x7F) bar.wellFormed = false;
-        if (glyph == 0xDB && !ended) {
+        if (glyph == BarFullCell && !ended) {
             ++bar.full;
-        } else if (glyph == 0xDD && !ended) {
+        } else if (glyph == BarHalfCell && !ended) {
             bar.half = true;
             ended = true;
         } else if (glyph == ' ') {
