@@ -22,8 +22,10 @@ constexpr std::uint8_t PageUpKey = 73;
 constexpr std::uint8_t DownKey = 80;
 constexpr std::uint8_t UpKey = 72;
 
-constexpr std::uint16_t WindowStartByte = (WindowFirstRow - 1) * RowBytes;  // 320
-constexpr std::uint16_t WindowBytes = WindowRows * RowBytes;                // 3360
+// The window in video memory (and in the page buffer, from a row's start):
+// its first row's first byte, and its rows whole.
+constexpr std::uint16_t WindowStartByte = (WindowFirstRow - 1) * RowBytes;
+constexpr std::uint16_t WindowBytes = WindowRows * RowBytes;
 constexpr std::uint8_t ResetRendition[] = {0x1B, '[', '0', 'm'};
 
 // Every sum or difference on the scroll position is formed on its value

@@ -10,8 +10,13 @@ namespace {
 
 constexpr std::uint8_t BarBackground = 7;   // light grey
 constexpr std::uint8_t BarForeground = 15;  // bright white
-constexpr std::uint8_t LastGlyphShown = 30;  // 15 full cells
+// The table runs on to 20 cells; the bar has room for 15, two halves each.
+constexpr std::uint8_t LastGlyphShown = 2 * BarCells;
 constexpr std::uint8_t PointsPerHalfCell = 3;
+// The percentage is of the window's bottom line, which stands at 14% with
+// the window at the top: 4 half cells of 3 points. The bar shows one full
+// cell there, so it counts two half cells fewer (and reaches its 30 at 96%).
+constexpr std::uint8_t HalfCellsBelowTheTop = 2;
 
 // Entry n: n div 2 full blocks, then a left half block when n is odd.
 constexpr BarGlyph MakeBarGlyph(int n) {
@@ -35,7 +40,7 @@ constinit const std::array<BarGlyph, BarGlyphCount> BarGlyphs = MakeBarGlyphs();
 void UpdateBar(std::uint8_t top, std::uint8_t total) {
     const std::uint8_t percentage = static_cast<std::uint8_t>(
         static_cast<std::uint16_t>((top + WindowBottomOffset) * 100) / total);
-    std::uint8_t index = static_cast<std::uint8_t>(percentage / PointsPerHalfCell - 2);
+    std::uint8_t index = static_cast<std::uint8_t>(percentage / PointsPerHalfCell - HalfCellsBelowTheTop);
     if (index > LastGlyphShown) index = LastGlyphShown;
     if (index == 0) index = 1;  // the table starts at entry 1; no top the window can take gets here
     ShowBar(BarGlyphs[index - 1]);

@@ -19,13 +19,13 @@ inline constexpr std::uint32_t MaxHeapBytes = 655360;
 inline constexpr int ScreenColumns = 80;
 inline constexpr int ScreenRows = 25;
 inline constexpr int RowBytes = ScreenColumns * 2;
-inline constexpr int ScreenBytes = ScreenRows * RowBytes;  // 4000
+inline constexpr int ScreenBytes = ScreenRows * RowBytes;
 
 // The page buffer: pages of 24 captured rows.
 inline constexpr std::uint32_t PageBufferBytes = 64001;
 inline constexpr int PageRows = 24;
-inline constexpr int PageBytes = PageRows * RowBytes;  // 3840
-inline constexpr std::uint8_t ContentRows = 161;       // the document's last buffer row minus 1
+inline constexpr int PageBytes = PageRows * RowBytes;
+inline constexpr std::uint8_t ContentRows = 161;  // the document's last buffer row minus 1
 
 // The window: screen rows 3..23 show buffer rows ScrollTop+2 .. ScrollTop+22.
 inline constexpr int WindowRows = 21;
