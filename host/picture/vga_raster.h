@@ -26,10 +26,10 @@ inline constexpr int TextColumns = 80;
 inline constexpr int TextRows = 25;
 inline constexpr int CellBytes = 2;  // character, attribute
 inline constexpr int TextRowBytes = TextColumns * CellBytes;
-inline constexpr int TextScreenBytes = TextRows * TextRowBytes;  // 4000
-inline constexpr int RasterWidth = TextColumns * CellWidth;      // 720
-inline constexpr int RasterHeight = TextRows * CellHeight;       // 400
-inline constexpr int PixelBytes = 4;                             // red, green, blue, alpha (opaque)
+inline constexpr int TextScreenBytes = TextRows * TextRowBytes;
+inline constexpr int RasterWidth = TextColumns * CellWidth;
+inline constexpr int RasterHeight = TextRows * CellHeight;
+inline constexpr int PixelBytes = 4;  // red, green, blue, alpha (opaque)
 inline constexpr int RasterRowBytes = RasterWidth * PixelBytes;
 
 // The line-graphics range: its glyphs run on into the ninth column.
