@@ -168,33 +168,34 @@ struct SourceLine {
 
 [[noreturn]] void Fail(int line, std::string message) { throw LayoutError{line, std::move(message)}; }
 
-void CheckRowText(const SourceLine& l) {
-    for (const char c : l.text) {
-        if (c < 0x20 || c > 0x7E) Fail(l.number, "only printable ASCII may stand in a row");
+void CheckRowText(const SourceLine& source) {
+    for (const char c : source.text) {
+        if (c < 0x20 || c > 0x7E) Fail(source.number, "only printable ASCII may stand in a row");
     }
-    if (static_cast<int>(l.text.size()) > LastTextColumn)
-        Fail(l.number, "the row is " + std::to_string(l.text.size()) + " columns wide; at most " +
+    if (static_cast<int>(source.text.size()) > LastTextColumn)
+        Fail(source.number, "the row is " + std::to_string(source.text.size()) + " columns wide; at most " +
                            std::to_string(LastTextColumn) + " fit before the margin");
-    if (!l.text.empty() && l.text.back() == ' ') Fail(l.number, "the row ends with a space");
+    if (!source.text.empty() && source.text.back() == ' ') Fail(source.number, "the row ends with a space");
 }
 
-bool IsRule(std::string_view s) {
-    return s.size() == RuleColumns && s.find_first_not_of(RuleMark) == std::string_view::npos;
+bool IsRule(std::string_view text) {
+    return text.size() == RuleColumns && text.find_first_not_of(RuleMark) == std::string_view::npos;
 }
 
 // "  label: value", or "  label:" for the heading.
-PanelRow ReadPanelRow(const SourceLine& l, bool heading) {
+PanelRow ReadPanelRow(const SourceLine& source, bool heading) {
     const auto wrong = [&] {
-        Fail(l.number, heading ? "expected the panel heading, \"  label:\""
+        Fail(source.number, heading ? "expected the panel heading, \"  label:\""
                                : "expected a panel row, \"  label: value\"");
     };
-    CheckRowText(l);
+    CheckRowText(source);
     const std::string indent(PanelIndent, ' ');
-    if (l.text.rfind(indent, 0) != 0 || l.text.size() <= indent.size() || l.text[indent.size()] == ' ') wrong();
-    const std::string rest = l.text.substr(indent.size());
+    if (source.text.rfind(indent, 0) != 0 || source.text.size() <= indent.size() || source.text[indent.size()] == ' ')
+        wrong();
+    const std::string rest = source.text.substr(indent.size());
     const std::size_t colon = rest.find(':');
     if (colon == std::string::npos) wrong();
-    PanelRow row{l.number, rest.substr(0, colon), ""};
+    PanelRow row{source.number, rest.substr(0, colon), ""};
     if (heading) {
         if (colon + 1 != rest.size()) wrong();
         return row;
@@ -205,25 +206,25 @@ PanelRow ReadPanelRow(const SourceLine& l, bool heading) {
 }
 
 // " TR: words" or " MS: words": the row exactly as it stands on the screen.
-Paragraph ReadFirstRow(const SourceLine& l) {
-    CheckRowText(l);
-    const std::string_view t = l.text;
-    const bool interviewer = t.substr(1, InterviewerTag.size()) == InterviewerTag;
-    const bool interviewee = t.substr(1, IntervieweeTag.size()) == IntervieweeTag;
+Paragraph ReadFirstRow(const SourceLine& source) {
+    CheckRowText(source);
+    const std::string_view row = source.text;
+    const bool interviewer = row.substr(1, InterviewerTag.size()) == InterviewerTag;
+    const bool interviewee = row.substr(1, IntervieweeTag.size()) == IntervieweeTag;
     const std::size_t textAt = static_cast<std::size_t>(TextIndent);
-    if (t.size() <= textAt || t[0] != ' ' || !(interviewer || interviewee) ||
-        t.substr(3, TagColon.size()) != TagColon || t[textAt] == ' ')
-        Fail(l.number, "a paragraph begins with \" TR: \" or \" MS: \" and its first word");
-    return Paragraph{interviewer, {TextRow{l.number, l.text.substr(textAt)}}};
+    if (row.size() <= textAt || row[0] != ' ' || !(interviewer || interviewee) ||
+        row.substr(3, TagColon.size()) != TagColon || row[textAt] == ' ')
+        Fail(source.number, "a paragraph begins with \" TR: \" or \" MS: \" and its first word");
+    return Paragraph{interviewer, {TextRow{source.number, source.text.substr(textAt)}}};
 }
 
 // "     words": a continuation row, indented to the text column.
-TextRow ReadContinuationRow(const SourceLine& l) {
-    CheckRowText(l);
+TextRow ReadContinuationRow(const SourceLine& source) {
+    CheckRowText(source);
     const std::size_t textAt = static_cast<std::size_t>(TextIndent);
-    if (l.text.size() <= textAt || l.text.find_first_not_of(' ') != textAt)
-        Fail(l.number, "a continuation row is indented by exactly " + std::to_string(TextIndent) + " spaces");
-    return TextRow{l.number, l.text.substr(textAt)};
+    if (source.text.size() <= textAt || source.text.find_first_not_of(' ') != textAt)
+        Fail(source.number, "a continuation row is indented by exactly " + std::to_string(TextIndent) + " spaces");
+    return TextRow{source.number, source.text.substr(textAt)};
 }
 
 Interview ReadInterview(std::istream& in) {
@@ -240,8 +241,8 @@ Interview ReadInterview(std::istream& in) {
         return lines[at++];
     };
     const auto expectRule = [&] {
-        const SourceLine& l = next();
-        if (!IsRule(l.text)) Fail(l.number, "expected a rule of " + std::to_string(RuleColumns) + " '-'");
+        const SourceLine& source = next();
+        if (!IsRule(source.text)) Fail(source.number, "expected a rule of " + std::to_string(RuleColumns) + " '-'");
     };
 
     Interview interview;
@@ -249,7 +250,8 @@ Interview ReadInterview(std::istream& in) {
     interview.heading = ReadPanelRow(next(), true);
     for (int i = 0; i < PanelValueRows; ++i) interview.panel.push_back(ReadPanelRow(next(), false));
     expectRule();
-    if (const SourceLine& l = next(); !l.text.empty()) Fail(l.number, "expected an empty line after the rule");
+    if (const SourceLine& source = next(); !source.text.empty())
+        Fail(source.number, "expected an empty line after the rule");
 
     while (at < lines.size()) {
         Paragraph paragraph = ReadFirstRow(next());
@@ -258,14 +260,14 @@ Interview ReadInterview(std::istream& in) {
             Fail(firstLine, "the speakers take turns");
         if (interview.paragraphs.empty() && !paragraph.interviewer) Fail(firstLine, "the interviewer speaks first");
         while (at < lines.size() && !lines[at].text.empty()) {
-            const SourceLine& l = next();
-            if (l.text == RestartMark) {
+            const SourceLine& source = next();
+            if (source.text == RestartMark) {
                 if (at == lines.size() || lines[at].text.empty())
-                    Fail(l.number, "a restart mark stands between two rows of a paragraph");
+                    Fail(source.number, "a restart mark stands between two rows of a paragraph");
                 paragraph.rows.push_back(ReadContinuationRow(next()));
                 paragraph.rows.back().restart = true;
             } else {
-                paragraph.rows.push_back(ReadContinuationRow(l));
+                paragraph.rows.push_back(ReadContinuationRow(source));
             }
         }
         interview.paragraphs.push_back(std::move(paragraph));
@@ -282,18 +284,18 @@ Interview ReadInterview(std::istream& in) {
 
 // ---- Laying it out ----------------------------------------------------------
 
-Encoding FirstRowEncoding(const Paragraph& p) {
+Encoding FirstRowEncoding(const Paragraph& paragraph) {
     // The interviewer's tag is light grey, the interviewee's yellow: 33 keeps
     // the intensity that the previous paragraph's white text left on.
-    const std::string tag(p.interviewer ? InterviewerTag : IntervieweeTag);
-    Encoding e{TextPiece(" ")};
-    e.push_back(ControlPiece(p.interviewer ? Reset : Sgr("33")));
-    e.push_back(TextPiece(tag));
-    e.push_back(ControlPiece(p.interviewer ? Sgr("1;30") : Sgr("30")));
-    e.push_back(TextPiece(std::string(TagColon)));
-    e.push_back(ControlPiece(Sgr("37")));
-    e.push_back(TextPiece(p.rows.front().text));
-    return e;
+    const std::string tag(paragraph.interviewer ? InterviewerTag : IntervieweeTag);
+    Encoding encoding{TextPiece(" ")};
+    encoding.push_back(ControlPiece(paragraph.interviewer ? Reset : Sgr("33")));
+    encoding.push_back(TextPiece(tag));
+    encoding.push_back(ControlPiece(paragraph.interviewer ? Sgr("1;30") : Sgr("30")));
+    encoding.push_back(TextPiece(std::string(TagColon)));
+    encoding.push_back(ControlPiece(Sgr("37")));
+    encoding.push_back(TextPiece(paragraph.rows.front().text));
+    return encoding;
 }
 
 std::string Rule(int glyphs) { return std::string(static_cast<std::size_t>(glyphs), static_cast<char>(HorizontalLine)); }
