@@ -99,41 +99,41 @@ void AddKey(KeyTable& table, std::string bytes, std::uint16_t keystroke) {
     if (!known) table.push_back({std::move(bytes), keystroke});
 }
 
-std::string_view Stored(const KeyDecoder& d) {
-    return {reinterpret_cast<const char*>(d.bytes.data()), d.length};
+std::string_view Stored(const KeyDecoder& decoder) {
+    return {reinterpret_cast<const char*>(decoder.bytes.data()), decoder.length};
 }
 
-const KeyTableEntry* FindEntry(const KeyDecoder& d, std::string_view bytes) {
-    for (const KeyTableEntry& entry : d.table)
+const KeyTableEntry* FindEntry(const KeyDecoder& decoder, std::string_view bytes) {
+    for (const KeyTableEntry& entry : decoder.table)
         if (entry.bytes == bytes) return &entry;
     return nullptr;
 }
 
-bool BeginsLongerEntry(const KeyDecoder& d, std::string_view bytes) {
-    return std::any_of(d.table.begin(), d.table.end(), [&](const KeyTableEntry& entry) {
+bool BeginsLongerEntry(const KeyDecoder& decoder, std::string_view bytes) {
+    return std::any_of(decoder.table.begin(), decoder.table.end(), [&](const KeyTableEntry& entry) {
         return entry.bytes.size() > bytes.size() && std::string_view(entry.bytes).starts_with(bytes);
     });
 }
 
-void Reset(KeyDecoder& d) {
-    d.state = DecoderState::Ground;
-    d.lone = d.alt = d.firstLone = d.intermediate = d.malformed = false;
-    d.payloadLeft = 0;
-    d.length = 0;
+void Reset(KeyDecoder& decoder) {
+    decoder.state = DecoderState::Ground;
+    decoder.lone = decoder.alt = decoder.firstLone = decoder.intermediate = decoder.malformed = false;
+    decoder.payloadLeft = 0;
+    decoder.length = 0;
 }
 
-void Store(KeyDecoder& d, std::uint8_t byte) {
-    if (d.length < MaxSequenceBytes)
-        d.bytes[d.length++] = byte;
+void Store(KeyDecoder& decoder, std::uint8_t byte) {
+    if (decoder.length < MaxSequenceBytes)
+        decoder.bytes[decoder.length++] = byte;
     else
-        d.malformed = true;
+        decoder.malformed = true;
 }
 
-void BeginEscape(KeyDecoder& d, bool lone) {
-    Reset(d);
-    d.state = DecoderState::Escape;
-    d.lone = lone;
-    Store(d, Esc);
+void BeginEscape(KeyDecoder& decoder, bool lone) {
+    Reset(decoder);
+    decoder.state = DecoderState::Escape;
+    decoder.lone = lone;
+    Store(decoder, Esc);
 }
 
 void EmitKeystroke(std::vector<KeyEvent>& events, std::uint16_t keystroke, std::size_t end) {
@@ -142,9 +142,9 @@ void EmitKeystroke(std::vector<KeyEvent>& events, std::uint16_t keystroke, std::
 
 // A byte typed on its own: the description's one-byte key, or the PC key
 // the layout gives it, or nothing.
-void TypeByte(const KeyDecoder& d, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events) {
+void TypeByte(const KeyDecoder& decoder, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events) {
     const char text[] = {static_cast<char>(byte)};
-    if (const KeyTableEntry* entry = FindEntry(d, {text, 1}))
+    if (const KeyTableEntry* entry = FindEntry(decoder, {text, 1}))
         EmitKeystroke(events, entry->keystroke, end);
     else if (const auto keystroke = KeystrokeOfByte(byte))
         EmitKeystroke(events, *keystroke, end);
@@ -180,68 +180,68 @@ std::optional<CursorPosition> PositionReport(std::string_view sequence) {
 // A sequence has its final byte: a key if the table knows it, the start of
 // a longer key of the table, a mouse report's head, a position report, or
 // nothing, and ignored whole.
-void CompleteSequence(KeyDecoder& d, std::size_t end, std::vector<KeyEvent>& events) {
-    const std::string_view sequence = Stored(d);
-    if (!d.malformed) {
-        if (const KeyTableEntry* entry = FindEntry(d, sequence)) {
-            if (!d.alt) EmitKeystroke(events, entry->keystroke, end);
-            Reset(d);
+void CompleteSequence(KeyDecoder& decoder, std::size_t end, std::vector<KeyEvent>& events) {
+    const std::string_view sequence = Stored(decoder);
+    if (!decoder.malformed) {
+        if (const KeyTableEntry* entry = FindEntry(decoder, sequence)) {
+            if (!decoder.alt) EmitKeystroke(events, entry->keystroke, end);
+            Reset(decoder);
             return;
         }
-        if (BeginsLongerEntry(d, sequence)) {
-            d.state = DecoderState::TableSequence;
+        if (BeginsLongerEntry(decoder, sequence)) {
+            decoder.state = DecoderState::TableSequence;
             return;
         }
         constexpr std::size_t MouseHeadBytes = 3;  // ESC [ M
         if (sequence.size() == MouseHeadBytes && sequence[1] == ControlSequenceIntroducer && sequence[2] == MouseFinal) {
-            d.state = DecoderState::MouseReport;
-            d.payloadLeft = MouseReportBytes;
+            decoder.state = DecoderState::MouseReport;
+            decoder.payloadLeft = MouseReportBytes;
             return;
         }
         if (const auto position = PositionReport(sequence)) {
             // No key is typed with Alt as a report: an Esc typed just before
             // the terminal's answer is the Esc key.
-            if (d.alt && d.firstLone) EmitKeystroke(events, EscKeystroke, end);
+            if (decoder.alt && decoder.firstLone) EmitKeystroke(events, EscKeystroke, end);
             events.push_back({KeyEventKind::CursorReport, 0, *position, end});
         }
     }
-    Reset(d);
+    Reset(decoder);
 }
 
 bool IsControl(std::uint8_t byte) { return byte <= ControlLast; }
 bool Cancels(std::uint8_t byte) { return byte == Cancel || byte == Substitute || byte > Delete; }
 
-void StepState(KeyDecoder& d, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events);
+void StepState(KeyDecoder& decoder, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events);
 
 // ESC has been read (possibly as the start of a string's terminator that
 // turned out to be a new sequence).
-void StepEscape(KeyDecoder& d, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events) {
+void StepEscape(KeyDecoder& decoder, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events) {
     if (byte == Esc) {
         // ESC ESC: Alt with a key that is itself a sequence (Alt-Esc, Alt-Up).
-        d.firstLone = d.lone && !d.alt;
-        d.alt = true;
-        d.lone = false;
+        decoder.firstLone = decoder.lone && !decoder.alt;
+        decoder.alt = true;
+        decoder.lone = false;
         return;
     }
-    Store(d, byte);
+    Store(decoder, byte);
     switch (byte) {
         case ControlSequenceIntroducer:
-        case SingleShiftThree: d.state = DecoderState::ControlSequence; return;
-        case OperatingSystemCommand: d.state = DecoderState::StringToBellOrEnd; return;
+        case SingleShiftThree: decoder.state = DecoderState::ControlSequence; return;
+        case OperatingSystemCommand: decoder.state = DecoderState::StringToBellOrEnd; return;
         case DeviceControlString:
         case StartOfString:
         case PrivacyMessage:
-        case ApplicationProgramCommand: d.state = DecoderState::StringToEnd; return;
+        case ApplicationProgramCommand: decoder.state = DecoderState::StringToEnd; return;
         default: break;
     }
     if (byte >= IntermediateFirst && byte <= IntermediateLast) {
-        d.state = DecoderState::EscapeIntermediate;
-        d.intermediate = true;
+        decoder.state = DecoderState::EscapeIntermediate;
+        decoder.intermediate = true;
     } else if (byte >= EscapeFinalFirst && byte <= FinalLast) {
-        CompleteSequence(d, end, events);
+        CompleteSequence(decoder, end, events);
     } else {
         // ESC with a control, DEL or a non-ASCII byte: an Alt-chord, ignored.
-        Reset(d);
+        Reset(decoder);
     }
 }
 
@@ -249,77 +249,78 @@ void StepEscape(KeyDecoder& d, std::uint8_t byte, std::size_t end, std::vector<K
 // new sequence (the old one was cut short), CAN, SUB or a non-ASCII byte
 // ends it, DEL is nothing and other controls are typed, as the standard has
 // them act in the middle of a sequence.
-bool StepInsideSequence(KeyDecoder& d, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events) {
+bool StepInsideSequence(KeyDecoder& decoder, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events) {
     if (byte == Esc) {
-        BeginEscape(d, false);
+        BeginEscape(decoder, false);
     } else if (Cancels(byte)) {
-        Reset(d);
+        Reset(decoder);
     } else if (byte == Delete) {
     } else if (IsControl(byte)) {
-        TypeByte(d, byte, end, events);
+        TypeByte(decoder, byte, end, events);
     } else {
         return false;
     }
     return true;
 }
 
-void StepState(KeyDecoder& d, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events) {
-    switch (d.state) {
+void StepState(KeyDecoder& decoder, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events) {
+    switch (decoder.state) {
         case DecoderState::Ground:
             if (byte == Esc)
-                BeginEscape(d, true);
+                BeginEscape(decoder, true);
             else
-                TypeByte(d, byte, end, events);
+                TypeByte(decoder, byte, end, events);
             return;
-        case DecoderState::Escape: StepEscape(d, byte, end, events); return;
+        case DecoderState::Escape: StepEscape(decoder, byte, end, events); return;
         case DecoderState::EscapeIntermediate:
-            if (StepInsideSequence(d, byte, end, events)) return;
-            Store(d, byte);
-            if (byte >= EscapeFinalFirst) CompleteSequence(d, end, events);
+            if (StepInsideSequence(decoder, byte, end, events)) return;
+            Store(decoder, byte);
+            if (byte >= EscapeFinalFirst) CompleteSequence(decoder, end, events);
             return;
         case DecoderState::ControlSequence:
-            if (StepInsideSequence(d, byte, end, events)) return;
-            Store(d, byte);
+            if (StepInsideSequence(decoder, byte, end, events)) return;
+            Store(decoder, byte);
             if (byte >= FinalFirst) {
-                CompleteSequence(d, end, events);
+                CompleteSequence(decoder, end, events);
             } else if (byte >= ParameterFirst && byte <= ParameterLast) {
-                if (d.intermediate) d.malformed = true;  // a parameter after an intermediate
+                if (decoder.intermediate) decoder.malformed = true;  // a parameter after an intermediate
             } else {
-                d.intermediate = true;
+                decoder.intermediate = true;
             }
             return;
         case DecoderState::TableSequence: {
             // A complete sequence the table has only as the start of a longer key.
-            Store(d, byte);
-            const std::string_view sequence = Stored(d);
-            if (const KeyTableEntry* entry = FindEntry(d, sequence)) {
-                if (!d.alt) EmitKeystroke(events, entry->keystroke, end);
-                Reset(d);
-            } else if (d.malformed || !BeginsLongerEntry(d, sequence)) {
+            Store(decoder, byte);
+            const std::string_view sequence = Stored(decoder);
+            if (const KeyTableEntry* entry = FindEntry(decoder, sequence)) {
+                if (!decoder.alt) EmitKeystroke(events, entry->keystroke, end);
+                Reset(decoder);
+            } else if (decoder.malformed || !BeginsLongerEntry(decoder, sequence)) {
                 // Not that key after all: the sequence is ignored and the byte begins afresh.
-                Reset(d);
-                StepState(d, byte, end, events);
+                Reset(decoder);
+                StepState(decoder, byte, end, events);
             }
             return;
         }
         case DecoderState::StringToBellOrEnd:
         case DecoderState::StringToEnd:
             if (byte == Esc)
-                d.state = DecoderState::StringEscape;
-            else if (byte == Cancel || byte == Substitute || (byte == Bell && d.state == DecoderState::StringToBellOrEnd))
-                Reset(d);
+                decoder.state = DecoderState::StringEscape;
+            else if (byte == Cancel || byte == Substitute ||
+                     (byte == Bell && decoder.state == DecoderState::StringToBellOrEnd))
+                Reset(decoder);
             return;
         case DecoderState::StringEscape:
             if (byte == StringTerminator) {
-                Reset(d);
+                Reset(decoder);
             } else {
                 // The string was cut short by a new sequence.
-                BeginEscape(d, false);
-                StepEscape(d, byte, end, events);
+                BeginEscape(decoder, false);
+                StepEscape(decoder, byte, end, events);
             }
             return;
         case DecoderState::MouseReport:
-            if (--d.payloadLeft == 0) Reset(d);
+            if (--decoder.payloadLeft == 0) Reset(decoder);
             return;
     }
 }
@@ -327,34 +328,34 @@ void StepState(KeyDecoder& d, std::uint8_t byte, std::size_t end, std::vector<Ke
 bool IsEightBitControl(std::uint8_t byte) { return byte >= EightBitFirst && byte <= EightBitLast; }
 
 // An 8-bit control acts as the ESC and the byte it stands for, in any state.
-void StepEightBitControl(KeyDecoder& d, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events) {
-    StepState(d, Esc, end, events);
-    StepState(d, static_cast<std::uint8_t>(byte - EightBitOffset), end, events);
+void StepEightBitControl(KeyDecoder& decoder, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events) {
+    StepState(decoder, Esc, end, events);
+    StepState(decoder, static_cast<std::uint8_t>(byte - EightBitOffset), end, events);
 }
 
 // A byte as read: 8-bit controls in the terminal's encoding become what they
 // stand for. A mouse report's payload is bytes of any value, taken as they are.
-void Step(KeyDecoder& d, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events) {
-    if (d.state == DecoderState::MouseReport) {
-        StepState(d, byte, end, events);
-    } else if (d.encoding == ControlEncoding::Bytes) {
+void Step(KeyDecoder& decoder, std::uint8_t byte, std::size_t end, std::vector<KeyEvent>& events) {
+    if (decoder.state == DecoderState::MouseReport) {
+        StepState(decoder, byte, end, events);
+    } else if (decoder.encoding == ControlEncoding::Bytes) {
         if (IsEightBitControl(byte))
-            StepEightBitControl(d, byte, end, events);
+            StepEightBitControl(decoder, byte, end, events);
         else
-            StepState(d, byte, end, events);
-    } else if (d.utf8Lead) {
-        d.utf8Lead = false;
+            StepState(decoder, byte, end, events);
+    } else if (decoder.utf8Lead) {
+        decoder.utf8Lead = false;
         if (IsEightBitControl(byte)) {
-            StepEightBitControl(d, byte, end, events);
+            StepEightBitControl(decoder, byte, end, events);
             return;
         }
         // C2h began a character that is no control: it goes in as read, then this byte.
-        StepState(d, Utf8ControlLead, end, events);
-        Step(d, byte, end, events);
+        StepState(decoder, Utf8ControlLead, end, events);
+        Step(decoder, byte, end, events);
     } else if (byte == Utf8ControlLead) {
-        d.utf8Lead = true;
+        decoder.utf8Lead = true;
     } else {
-        StepState(d, byte, end, events);
+        StepState(decoder, byte, end, events);
     }
 }
 
