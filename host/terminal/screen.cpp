@@ -433,7 +433,10 @@ void ShowMachineScreen() {
     if (!Terminal.started || !Terminal.fits) return;
     UpdateColours();
     std::string clear;
-    if (!Terminal.shownValid) clear = WidthProbeBytes() + ClearForPainting();
+    if (!Terminal.shownValid) {
+        clear = WidthProbeBytes();  // first: the clear after it leaves the cursor at home
+        clear += ClearForPainting();
+    }
     const PaintedScreen wanted = WantedCells();
     const CursorPlace cursor = UpdateCursor();
     // Hidden before the cells are drawn, shown once they are.
