@@ -76,6 +76,9 @@ struct PainterState {
     bool colours = false;
     bool unicode = false;
     int top = 0, left = 0, terminalRows = 0, terminalColumns = 0;
+    // The screen's rows the terminal shows, one under the other from `top`:
+    // the first `rows` of the painted screen (fewer than 25 where blank ones are left out).
+    int rows = PaintedRows;
     PaintedScreen shown{};
     std::array<std::array<bool, PaintedColumns>, PaintedRows> known{};
     PaintedCell blank;
@@ -192,7 +195,7 @@ void SetPen(std::string& out, const Pen& wanted) {
 std::optional<std::size_t> WriteOverBytes(int row, int column) {
     const int from = Painter.cursorColumn - Painter.left;
     // Only the screen's cells are known; the cursor may be parked outside them.
-    if (row < 0 || row >= PaintedRows || column > PaintedColumns) return std::nullopt;
+    if (row < 0 || row >= Painter.rows || column > PaintedColumns) return std::nullopt;
     if (from < 0 || column - from > MaxCellsWrittenOver) return std::nullopt;
     std::size_t bytes = 0;
     for (int cell = from; cell < column; ++cell) {
@@ -240,12 +243,13 @@ struct Scroll {
 // of rows that it would bring from where they are shown.
 std::optional<Scroll> FindScroll(const PaintedScreen& wanted) {
     std::optional<Scroll> best;
-    for (int distance = -(PaintedRows - MinScrolledRows); distance <= PaintedRows - MinScrolledRows; ++distance) {
+    const int rows = Painter.rows;
+    for (int distance = -(rows - MinScrolledRows); distance <= rows - MinScrolledRows; ++distance) {
         if (distance == 0) continue;
         int runStart = -1, gain = 0;
-        for (int row = 0; row <= PaintedRows; ++row) {
+        for (int row = 0; row <= rows; ++row) {
             const int from = row + distance;
-            const bool lands = row < PaintedRows && from >= 0 && from < PaintedRows && RowSame(wanted, row, Painter.shown, from);
+            const bool lands = row < rows && from >= 0 && from < rows && RowSame(wanted, row, Painter.shown, from);
             if (lands) {
                 if (runStart < 0) runStart = row, gain = 0;
                 if (!RowSame(wanted, row, Painter.shown, row)) ++gain;
@@ -462,8 +466,9 @@ void StartPainter(bool colours, bool unicode) {
     Painter.unicode = unicode;
 }
 
-void ForgetPainted(int top, int left, int terminalRows, int terminalColumns, const PaintedCell& blank) {
+void ForgetPainted(int top, int left, int rows, int terminalRows, int terminalColumns, const PaintedCell& blank) {
     Painter.top = top;
+    Painter.rows = rows;
     Painter.left = left;
     Painter.terminalRows = terminalRows;
     Painter.terminalColumns = terminalColumns;
@@ -479,14 +484,14 @@ std::string PaintBytes(const PaintedScreen& wanted, bool placeCursor, int cursor
     if (Painter.strings.scrollRegion != nullptr)
         if (const auto scroll = FindScroll(wanted)) ApplyScroll(out, *scroll);
     std::array<bool, PaintedRows> pending{};
-    for (int row = 0; row < PaintedRows; ++row) pending[row] = FirstChange(wanted, row) >= 0;
+    for (int row = 0; row < Painter.rows; ++row) pending[row] = FirstChange(wanted, row) >= 0;
     // Rows in the order that changes the pen least: next, the row whose first
     // change needs the fewest bytes of pen from the one in use (the bar in
     // its own colours goes after the window row it would otherwise split).
     for (;;) {
         int next = -1;
         std::size_t nextCost = 0;
-        for (int row = 0; row < PaintedRows; ++row) {
+        for (int row = 0; row < Painter.rows; ++row) {
             if (!pending[row]) continue;
             const std::size_t cost = PenChangeBytes(PenFor(wanted[row][FirstChange(wanted, row)]));
             if (next < 0 || cost < nextCost) next = row, nextCost = cost;

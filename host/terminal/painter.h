@@ -49,8 +49,10 @@ bool DrawsLineDrawing(char letter);
 // The terminal has just been cleared: every cell is `blank` (the colour
 // around the screen), the pen is the normal one and the cursor unknown. The
 // screen's top left corner is at terminal row `top`, column `left`, of a
-// terminal `terminalRows` by `terminalColumns`.
-void ForgetPainted(int top, int left, int terminalRows, int terminalColumns, const PaintedCell& blank);
+// terminal `terminalRows` by `terminalColumns`; it shows `rows` rows (25,
+// or fewer when blank ones are left out): the first `rows` of what
+// PaintBytes is given, and the cursor's row counts in them.
+void ForgetPainted(int top, int left, int rows, int terminalRows, int terminalColumns, const PaintedCell& blank);
 
 // The bytes that clear the terminal to the blank ForgetPainted was given:
 // the terminal's clear, where it erases in that colour, else blanks

@@ -54,7 +54,7 @@ ScreenRowSet BlankRows(const ScreenBytes& cells, bool blinkEnabled, int cursorRo
 std::optional<ScreenRowSet> ChooseLeftOutRows(const ScreenRowSet& blank, int terminalRows,
                                               const ScreenRowSet& previous) {
     const int lacking = terminalRows >= FitRows ? 0 : FitRows - (terminalRows > 0 ? terminalRows : 0);
-    if (static_cast<int>(blank.count()) < lacking) return std::nullopt;
+    if (lacking > MaxLeftOutRows || static_cast<int>(blank.count()) < lacking) return std::nullopt;
     const ScreenRowSet kept = previous & blank;
     ScreenRowSet leftOut;
     // First the rows left out before, then the other blank ones.

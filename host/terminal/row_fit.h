@@ -26,6 +26,9 @@ using ScreenBytes = std::array<std::uint8_t, FitRows * FitColumns * FitCellBytes
 using ScreenRowSet = std::bitset<FitRows>;
 
 inline constexpr int NoCursorRow = -1;
+// At most two rows are left out (the frame's two empty rows): a third would
+// be a line of the text, which does not stay blank as the window scrolls.
+inline constexpr int MaxLeftOutRows = 2;
 
 // The rows that show nothing: every cell 20h, 00h or FFh, all on the same
 // background colour (bits 4-6 of the attribute, and bit 7 with blinking
@@ -34,10 +37,10 @@ inline constexpr int NoCursorRow = -1;
 ScreenRowSet BlankRows(const ScreenBytes& cells, bool blinkEnabled, int cursorRow);
 
 // The rows to leave out for a terminal of `terminalRows` rows: none from 25
-// rows on, else as many as it lacks, all of them blank. The rows of
-// `previous` that are still blank are kept; the others come from the edges
-// inwards, the bottom first. Nothing when too few rows are blank: the
-// screen does not fit.
+// rows on, else as many as it lacks (MaxLeftOutRows at most), all of them
+// blank. The rows of `previous` that are still blank are kept; the others
+// come from the edges inwards, the bottom first. Nothing when the terminal
+// lacks more rows or too few are blank: the screen does not fit.
 std::optional<ScreenRowSet> ChooseLeftOutRows(const ScreenRowSet& blank, int terminalRows,
                                               const ScreenRowSet& previous);
 

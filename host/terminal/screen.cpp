@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "host/terminal/notice.h"
 #include "host/terminal/painter.h"
 #include "host/terminal/probe.h"
+#include "host/terminal/row_fit.h"
 #include "host/terminal/signals.h"
 #include "host/terminal/video.h"
 #include "pc/bios_video.h"
@@ -80,6 +82,10 @@ struct TerminalState {
     int directPaletteNumbers = DirectAnsiNumbers;
     bool unicode = false;
     bool fits = false;
+    // The screen's rows the terminal shows (all 25, or fewer when it is
+    // smaller and blank rows are left out) and those left out.
+    int shownRows = ScreenRows;
+    host::ScreenRowSet leftOut;
     TerminalSize size{ScreenRows, ScreenColumns};
     bool sizeReported = false;  // by the terminal or LINES and COLUMNS, not guessed
     int top = 0;
@@ -208,15 +214,26 @@ std::uint32_t GlyphOf(std::uint8_t character) {
     return static_cast<std::uint32_t>(pc::CodePage437Glyphs[character]);
 }
 
-PaintedScreen WantedCells() {
-    PaintedScreen wanted;
+host::ScreenBytes VideoBytes() {
+    host::ScreenBytes cells;
     const std::uint16_t segment = pc::ScreenSegment();
-    for (int row = 0; row < ScreenRows; ++row)
+    for (std::size_t offset = 0; offset < cells.size(); ++offset)
+        cells[offset] = pc::VideoByte(segment, static_cast<std::uint16_t>(offset));
+    return cells;
+}
+
+// The rows the terminal shows, one under the other: the rows left out skipped.
+PaintedScreen WantedCells(const host::ScreenBytes& cells) {
+    PaintedScreen wanted;
+    int shown = 0;
+    for (int row = 0; row < ScreenRows; ++row) {
+        if (Terminal.leftOut[row]) continue;
         for (int column = 0; column < ScreenColumns; ++column) {
-            const auto offset = static_cast<std::uint16_t>((row * ScreenColumns + column) * CellBytes);
-            wanted[row][column] =
-                LookOf(pc::VideoByte(segment, offset), pc::VideoByte(segment, static_cast<std::uint16_t>(offset + 1)));
+            const std::size_t offset = static_cast<std::size_t>(row * ScreenColumns + column) * CellBytes;
+            wanted[shown][column] = LookOf(cells[offset], cells[offset + 1]);
         }
+        ++shown;
+    }
     return wanted;
 }
 
@@ -233,7 +250,8 @@ PaintedCell SurroundBlank() {
 // painter knows every cell.
 std::string ClearForPainting() {
     std::string bytes = ResetPenBytes(Terminal.size.rows);
-    ForgetPainted(Terminal.top, Terminal.left, Terminal.size.rows, Terminal.size.columns, SurroundBlank());
+    ForgetPainted(Terminal.top, Terminal.left, Terminal.shownRows, Terminal.size.rows, Terminal.size.columns,
+                  SurroundBlank());
     Terminal.shownValid = true;
     return bytes + ClearScreenBytes();
 }
@@ -248,22 +266,32 @@ std::string CursorVisibilityBytes(int visibility) {
 
 struct CursorPlace {
     bool shown = false;  // placed, whether visible or parked
-    int row = 0, column = 0;  // of the screen; the surround lies outside 0..24, 0..79
+    int row = 0, column = 0;  // of the rows shown; the surround lies outside them and 0..79
     std::string visibility;   // the bytes that show or hide it
 };
 
-// The cursor shows where the BIOS keeps it while its shape is on: the off bit
-// clear and a start line not below the end line (the VGA draws nothing then).
-// A terminal that cannot hide its cursor (vt100) has it parked where it
-// covers least: the bottom-right cell, which is the screen's last cell in a
-// terminal of the screen's size and the surround in a larger one.
-CursorPlace UpdateCursor() {
+// The screen row the cursor shows on, or host::NoCursorRow. It shows where
+// the BIOS keeps it while its shape is on: the off bit clear and a start
+// line not below the end line (the VGA draws nothing then).
+int ShownCursorRow() {
     // The monitor sees the cursor the card shows, not a BIOS call's answer.
     const pc::CursorState cursor{pc::Pc.bios.cursorColumn, pc::Pc.bios.cursorRow, pc::Pc.bios.cursorStart,
                                  pc::Pc.bios.cursorEnd};
     const bool shaped = (cursor.start & pc::CursorOffBit) == 0 && (cursor.start & ScanLineMask) <= (cursor.end & ScanLineMask);
     const bool onScreen = cursor.column < ScreenColumns && cursor.row < ScreenRows;
-    if (shaped && onScreen) return {true, cursor.row, cursor.column, CursorVisibilityBytes(CursorNormal)};
+    return shaped && onScreen ? cursor.row : host::NoCursorRow;
+}
+
+// A terminal that cannot hide its cursor (vt100) has it parked where it
+// covers least: the bottom-right cell, which is the screen's last cell in a
+// terminal of the screen's size and the surround in a larger one.
+CursorPlace UpdateCursor() {
+    // Never on a row left out: a row the cursor shows on is not blank.
+    if (const int row = ShownCursorRow(); row != host::NoCursorRow && !Terminal.leftOut[row]) {
+        int shownRow = 0;
+        for (int above = 0; above < row; ++above) shownRow += Terminal.leftOut[above] ? 0 : 1;
+        return {true, shownRow, pc::Pc.bios.cursorColumn, CursorVisibilityBytes(CursorNormal)};
+    }
     std::string hide = CursorVisibilityBytes(CursorHidden);
     if (!Terminal.cursorHides)
         return {true, Terminal.size.rows - 1 - Terminal.top, Terminal.size.columns - 1 - Terminal.left, hide};
@@ -273,7 +301,7 @@ CursorPlace UpdateCursor() {
 // The notice in the place of the screen: the terminal cleared to the colour
 // around the screen, the notice on it, the cursor hidden or parked.
 std::string NoticeScreenBytes() {
-    ForgetPainted(0, 0, Terminal.size.rows, Terminal.size.columns, SurroundBlank());
+    ForgetPainted(0, 0, Terminal.shownRows, Terminal.size.rows, Terminal.size.columns, SurroundBlank());
     std::string bytes = ResetPenBytes(Terminal.size.rows) + ClearScreenBytes(false);
     const std::vector<std::string> lines = host::NoticeLines(Terminal.size.columns, Terminal.size.rows, ScreenColumns,
                                                              ScreenRows, Terminal.sizeReported);
@@ -366,10 +394,27 @@ void TakeSize() {
     if (Terminal.setUpSent) host::PrepareTerminalRestore(RestoreBytes(false));
 }
 
-// Places the screen for the terminal's size; everything is drawn afresh.
+// Chooses the rows to show for what the screen holds now (the same ones
+// while they stay blank); true when the layout changes with them.
+bool ChooseShownRows(const host::ScreenBytes& cells) {
+    const host::ScreenRowSet blank = host::BlankRows(cells, pc::Pc.vga.blinkEnabled, ShownCursorRow());
+    const std::optional<host::ScreenRowSet> leftOut =
+        Terminal.size.columns >= ScreenColumns ? host::ChooseLeftOutRows(blank, Terminal.size.rows, Terminal.leftOut)
+                                               : std::nullopt;
+    const int shownRows = leftOut ? ScreenRows - static_cast<int>(leftOut->count()) : Terminal.shownRows;
+    const bool changed = leftOut.has_value() != Terminal.fits || shownRows != Terminal.shownRows;
+    Terminal.fits = leftOut.has_value();
+    // Kept while the notice shows, so that growing again brings back the same rows.
+    if (leftOut) Terminal.leftOut = *leftOut;
+    Terminal.shownRows = shownRows;
+    return changed;
+}
+
+// Places the screen for the terminal's size and what the screen holds;
+// everything is drawn afresh.
 void Layout() {
-    Terminal.fits = Terminal.size.rows >= ScreenRows && Terminal.size.columns >= ScreenColumns;
-    Terminal.top = (Terminal.size.rows - ScreenRows) / 2;
+    ChooseShownRows(VideoBytes());
+    Terminal.top = (Terminal.size.rows - Terminal.shownRows) / 2;
     Terminal.left = (Terminal.size.columns - ScreenColumns) / 2;
     Terminal.shownValid = false;
     if (!Terminal.fits) SendFrame(NoticeScreenBytes());
@@ -430,14 +475,19 @@ void StopTerminalScreen() {
 }
 
 void ShowMachineScreen() {
-    if (!Terminal.started || !Terminal.fits) return;
+    if (!Terminal.started) return;
+    const host::ScreenBytes cells = VideoBytes();
+    // What the screen holds decides what fits: the notice comes or goes, or
+    // as many rows as before are shown (the painter moves them where others were left out).
+    if (ChooseShownRows(cells)) Layout();
+    if (!Terminal.fits) return;
     UpdateColours();
     std::string clear;
     if (!Terminal.shownValid) {
         clear = WidthProbeBytes();  // first: the clear after it leaves the cursor at home
         clear += ClearForPainting();
     }
-    const PaintedScreen wanted = WantedCells();
+    const PaintedScreen wanted = WantedCells(cells);
     const CursorPlace cursor = UpdateCursor();
     // Hidden before the cells are drawn, shown once they are.
     const bool showing = Terminal.cursorVisibility == CursorNormal;

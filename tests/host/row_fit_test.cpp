@@ -61,6 +61,8 @@ struct BlankCase {
     bool blank;
 };
 
+void PrintTo(const BlankCase& c, std::ostream* out) { *out << c.name; }
+
 class BlankRowCases : public ::testing::TestWithParam<BlankCase> {};
 
 TEST_P(BlankRowCases, AreThoseThatShowNothing) {
@@ -111,6 +113,8 @@ struct ChoiceCase {
     std::optional<std::string> leftOut;  // the rows, or nothing for "does not fit"
 };
 
+void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
+
 class LeftOutRows : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(LeftOutRows, AreBlankAndStayWhileTheyCan) {
@@ -133,10 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"MoreRowsLeaveNone", FirstScreenBlanks, 60, RowsNumbered({24}), ""},
         ChoiceCase{"TwentyFourLeaveTheFramesBottomGap", FirstScreenBlanks, 24, {}, "24"},
         ChoiceCase{"TwentyThreeLeaveBothGaps", FirstScreenBlanks, 23, {}, "2 24"},
-        ChoiceCase{"TwentyTwoLeaveAWindowRow", FirstScreenBlanks, 22, {}, "2 23 24"},
+        // Fewer rows would leave out a line of the text, which scrolls.
+        ChoiceCase{"TwentyTwoDoNotFit", FirstScreenBlanks, 22, {}, std::nullopt},
         ChoiceCase{"TooFewBlankRows", RowsNumbered({2, 24}), 22, {}, std::nullopt},
         ChoiceCase{"NoBlankRow", {}, 24, {}, std::nullopt},
-        ChoiceCase{"NoRowsAtAll", AllRows, 0, {}, Numbers(AllRows)},
+        ChoiceCase{"NoRowsAtAll", AllRows, 0, {}, std::nullopt},
         ChoiceCase{"NegativeRows", RowsNumbered({2, 24}), -3, {}, std::nullopt},
         // Stable: rows left out before stay out while they are blank, even
         // where a fresh choice would take others.
@@ -147,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"GrowingKeepsTheBottomOne", FirstScreenBlanks, 24, RowsNumbered({2, 24}), "24"},
         ChoiceCase{"GrowingKeepsTheOuterOne", FirstScreenBlanks, 24, RowsNumbered({2, 14}), "2"},
         // A screen that shows nothing: the edges go first, bottom then top.
-        ChoiceCase{"EmptyScreen", AllRows, 22, {}, "1 24 25"}),
+        ChoiceCase{"EmptyScreen", AllRows, 23, {}, "1 25"},
+        ChoiceCase{"EmptyScreenAtTwentyTwo", AllRows, 22, {}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Shrinking and growing again: the rows that come back are the last ones left out.

@@ -162,7 +162,7 @@ protected:
         ASSERT_TRUE(description.Loaded());
         host::StartPainter(true, true);
         // The terminal cleared in the colour around the screen.
-        host::ForgetPainted(0, 0, Rows, Columns, Cell(' ', Black, Black));
+        host::ForgetPainted(0, 0, Rows, Rows, Columns, Cell(' ', Black, Black));
         replay.Feed("\x1b[48;5;231m");  // a pen in another colour, which the clear must not take
         replay.Feed(host::ClearScreenBytes());
     }
@@ -220,7 +220,7 @@ TEST(PainterPadding, PaddedStringsAreSentAsTheTerminalTakesThem) {
     const Description description("vt100");
     ASSERT_TRUE(description.Loaded());
     host::StartPainter(false, false);
-    host::ForgetPainted(0, 0, Rows, Columns, Cell(' ', -1, -1));
+    host::ForgetPainted(0, 0, Rows, Rows, Columns, Cell(' ', -1, -1));
     Replay replay;
     PaintedScreen screen;
     for (auto& row : screen) row.fill(Cell(' ', -1, -1));
