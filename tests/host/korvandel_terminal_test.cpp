@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/colour.h"
@@ -522,6 +524,83 @@ TEST(TerminalSize, SmallTerminalShowsANoticeUntilTheScreenFits) {
         return true;
     })) << Show(pane.Capture());
 
+    pane.Keys("Escape");
+    EXPECT_EQ(pane.Status(), EscStatus);
+}
+
+// The model's screen as a terminal of fewer rows shows it: `leftOut` (rows
+// from 1) taken out, each of which must be empty on the model's screen.
+Screen WithoutRows(const Screen& screen, const std::vector<int>& leftOut) {
+    Screen shown;
+    for (int row = 1; row <= static_cast<int>(screen.size()); ++row) {
+        const bool out = std::find(leftOut.begin(), leftOut.end(), row) != leftOut.end();
+        if (out && !screen[row - 1].empty()) return {};  // a row that shows something is never left out
+        if (!out) shown.push_back(screen[row - 1]);
+    }
+    return shown;
+}
+
+struct FewerRowsCase {
+    int rows;
+    std::vector<int> leftOut;  // the frame's empty rows, from 1
+};
+
+void PrintTo(const FewerRowsCase& c, std::ostream* out) { *out << c.rows << " rows"; }
+
+class FewerRows : public ::testing::TestWithParam<FewerRowsCase> {};
+
+// 80x24 (most terminals open at it, and a tmux pane in an 80x25 window) and
+// 80x23 show every row of the screen that shows something, in order: the
+// frame's empty rows 24, then 2, are left out, and stay out as the window moves.
+TEST_P(FewerRows, ShowEveryRowThatShowsSomething) {
+    const FewerRowsCase& c = GetParam();
+    PaneOptions options;
+    options.rows = c.rows;
+    Pane pane(options);
+    const Screen first = SimScreen("");
+    ASSERT_EQ(first.size(), static_cast<std::size_t>(Rows)) << "korvandel-sim gave no frame";
+    EXPECT_TRUE(pane.WaitForScreen(WithoutRows(first, c.leftOut)));
+    for (const auto& [key, simKeys] : {std::pair{"End", "End"}, std::pair{"Home", "End Home"}}) {
+        pane.Keys(key);
+        EXPECT_TRUE(pane.WaitForScreen(WithoutRows(SimScreen(simKeys), c.leftOut))) << "after " << key;
+    }
+    pane.Keys("Escape");
+    EXPECT_EQ(pane.Status(), EscStatus);
+    ExpectTerminalGivenBack(pane);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, FewerRows,
+                         ::testing::Values(FewerRowsCase{24, {24}}, FewerRowsCase{23, {2, 24}}),
+                         [](const auto& info) { return std::to_string(info.param.rows) + "Rows"; });
+
+// Shrinking row by row and growing again: the screen with its empty rows
+// left out down to 23 rows, the notice at 22, the whole screen at 25.
+TEST(TerminalSize, FromTwentyFiveToTwentyTwoRowsAndBack) {
+    Pane pane(PaneOptions{});
+    const Screen expected = SimScreen("Down");
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(Rows)) << "korvandel-sim gave no frame";
+    ASSERT_TRUE(pane.WaitForScreen(SimScreen("")));
+    pane.Keys("Down");
+    ASSERT_TRUE(pane.WaitForScreen(expected));
+    const auto showsNotice = [](const Screen& screen) {
+        for (const std::string& row : screen)
+            if (row.find("80x25 (it is 80x22)") != std::string::npos) return true;
+        return false;
+    };
+    struct Step {
+        int rows;
+        std::vector<int> leftOut;
+    };
+    for (const Step& step : {Step{24, {24}}, Step{23, {2, 24}}, Step{22, {}}, Step{23, {2, 24}}, Step{25, {}},
+                             Step{24, {24}}, Step{25, {}}}) {
+        pane.Tmux("resize-window -x " + std::to_string(Columns) + " -y " + std::to_string(step.rows));
+        if (step.rows == 22) {
+            EXPECT_TRUE(pane.WaitFor(showsNotice)) << Show(pane.Capture());
+            continue;
+        }
+        EXPECT_TRUE(pane.WaitForScreen(WithoutRows(expected, step.leftOut))) << step.rows << " rows";
+        EXPECT_FALSE(showsNotice(pane.Capture()));
+    }
     pane.Keys("Escape");
     EXPECT_EQ(pane.Status(), EscStatus);
 }
