@@ -29,9 +29,9 @@ struct PtyRun {
     pid_t child = -1;
     std::string output;
 
-    PtyRun(const std::string& terminalType, const std::string& locale) {
+    PtyRun(const std::string& terminalType, const std::string& locale, int rows = Rows) {
         winsize size{};
-        size.ws_row = Rows;
+        size.ws_row = static_cast<unsigned short>(rows);
         size.ws_col = Columns;
         child = forkpty(&master, nullptr, nullptr, &size);
         if (child == 0) {

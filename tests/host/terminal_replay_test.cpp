@@ -3,11 +3,15 @@
 // after every key the emulator's screen must be the model's, as
 // korvandel-sim gives it, cell for cell: the glyph (or its fallback picture
 // without UTF-8), the colours the depth can show, bold, underline and
-// reverse video.
+// reverse video. The emulator's own colours are not black, and it erases as
+// the description says: in the pen's background with bce, in its own
+// colours without. On 24 and 23 rows the screen is the model's without its
+// empty rows 24, then 2.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +19,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/colour.h"
@@ -93,15 +98,26 @@ struct TerminalCase {
     const char* type;
     ColourDepth depth;
     bool utf8;
+    int rows = Rows;
 };
 
-void PrintTo(const TerminalCase& c, std::ostream* out) { *out << c.type << (c.utf8 ? " UTF-8" : " C"); }
+void PrintTo(const TerminalCase& c, std::ostream* out) {
+    *out << c.type << (c.utf8 ? " UTF-8" : " C") << " " << c.rows << " rows";
+}
+
+// The model's rows (from 1) a terminal of `rows` rows leaves out: the frame's empty ones.
+std::vector<int> LeftOutRows(int rows) {
+    if (rows == 24) return {24};
+    if (rows == 23) return {2, 24};
+    return {};
+}
 
 // What the description says about what the emulator will show.
 struct Description {
     bool ansiLineDrawing = false;  // smacs designates the DEC set (ESC ( 0), as the emulator knows it
     std::map<char, char> lineDrawingLetters;  // acsc: the letter sent for each line-drawing glyph
     bool bold = false, underline = false, reverse = false;
+    bool backgroundErase = false;  // bce: erasing takes the pen's background
 };
 
 Description Describe(const char* type) {
@@ -122,6 +138,7 @@ Description Describe(const char* type) {
     description.bold = has("bold");
     description.underline = has("smul");
     description.reverse = has("rev");
+    description.backgroundErase = tigetflag("bce") > 0;
     return description;
 }
 
@@ -141,21 +158,84 @@ std::string AsEmulatorReadsIt(std::string bytes) {
     return bytes;
 }
 
+// The end of the escape sequence at `escape` (one past its last byte), as
+// SequenceComplete below reads sequences; bytes.size() when it is cut short.
+std::size_t SequenceEnd(const std::string& bytes, std::size_t escape) {
+    if (escape + 1 >= bytes.size()) return bytes.size();
+    const char kind = bytes[escape + 1];
+    if (kind == '[') {
+        for (std::size_t i = escape + 2; i < bytes.size(); ++i)
+            if (bytes[i] >= 0x40 && bytes[i] <= 0x7E) return i + 1;
+        return bytes.size();
+    }
+    if (kind == '(' || kind == ')') return std::min(escape + 3, bytes.size());
+    return escape + 2;
+}
+
+// Whether the control at `at` (an escape sequence or a control byte) blanks
+// cells: erasing (EL, ED, ECH), deleting or inserting (DCH, ICH, DL, IL), or
+// scrolling (SU, SD, IND, RI, NEL, and a line feed at the region's bottom).
+bool Blanks(const std::string& bytes, std::size_t at, std::size_t end) {
+    if (bytes[at] >= '\n' && bytes[at] <= '\f') return true;
+    if (bytes[at] != '\x1b' || end - at < 2) return false;
+    if (bytes[at + 1] == '[') return std::string_view("KJXP@LMST").find(bytes[end - 1]) != std::string_view::npos;
+    return bytes[at + 1] == 'D' || bytes[at + 1] == 'M' || bytes[at + 1] == 'E';
+}
+
+// The background of the pen as a colour selection.
+std::string BackgroundSelection(const VTermColor& colour) {
+    if (VTERM_COLOR_IS_DEFAULT_BG(&colour)) return "\x1b[49m";
+    if (VTERM_COLOR_IS_INDEXED(&colour)) return "\x1b[48;5;" + std::to_string(colour.indexed.idx) + "m";
+    return "\x1b[48;2;" + std::to_string(colour.rgb.red) + ";" + std::to_string(colour.rgb.green) + ";" +
+           std::to_string(colour.rgb.blue) + "m";
+}
+
+// What the emulator shows as its own colours: not black, so that a cell
+// left in them where the model has black is seen by a person too.
+constexpr std::uint8_t DefaultForeground[] = {0xD0, 0xD0, 0xC0};
+constexpr std::uint8_t DefaultBackground[] = {0x20, 0x30, 0x60};
+
 class Emulator {
   public:
-    Emulator() : terminal_(vterm_new(Rows, Columns)) {
+    Emulator(int rows, bool backgroundErase) : terminal_(vterm_new(rows, Columns)), backgroundErase_(backgroundErase) {
         vterm_set_utf8(terminal_, 1);
         screen_ = vterm_obtain_screen(terminal_);
+        state_ = vterm_obtain_state(terminal_);
+        VTermColor foreground, background;
+        vterm_color_rgb(&foreground, DefaultForeground[0], DefaultForeground[1], DefaultForeground[2]);
+        vterm_color_rgb(&background, DefaultBackground[0], DefaultBackground[1], DefaultBackground[2]);
+        vterm_state_set_default_colors(state_, &foreground, &background);
         vterm_screen_reset(screen_, 1);
     }
     ~Emulator() { vterm_free(terminal_); }
     Emulator(const Emulator&) = delete;
     Emulator& operator=(const Emulator&) = delete;
 
+    // libvterm always erases in the pen's background; a terminal without
+    // bce erases in its own colours: each blanking control goes in with the
+    // pen's background taken off for it, and put back after.
     void Feed(const std::string& bytes, bool utf8) {
         vterm_set_utf8(terminal_, utf8 ? 1 : 0);
         const std::string readable = AsEmulatorReadsIt(bytes);
-        vterm_input_write(terminal_, readable.data(), readable.size());
+        if (backgroundErase_) {
+            Write(readable);
+            return;
+        }
+        std::size_t plain = 0;
+        for (std::size_t at = 0; at < readable.size();) {
+            const bool escape = readable[at] == '\x1b';
+            const std::size_t end = escape ? SequenceEnd(readable, at) : at + 1;
+            if (!Blanks(readable, at, end)) {
+                at = end;
+                continue;
+            }
+            Write(readable.substr(plain, at - plain));
+            VTermValue pen{};
+            vterm_state_get_penattr(state_, VTERM_ATTR_BACKGROUND, &pen);
+            Write("\x1b[49m" + readable.substr(at, end - at) + BackgroundSelection(pen.color));
+            plain = at = end;
+        }
+        Write(readable.substr(plain));
     }
     VTermScreenCell Cell(int row, int column) const {
         VTermScreenCell cell{};
@@ -164,8 +244,12 @@ class Emulator {
     }
 
   private:
+    void Write(const std::string& bytes) { vterm_input_write(terminal_, bytes.data(), bytes.size()); }
+
     VTerm* terminal_;
     VTermScreen* screen_;
+    VTermState* state_;
+    bool backgroundErase_;
 };
 
 // A colour as the emulator holds it, as a colour number of the depth: an
@@ -184,7 +268,20 @@ std::string Differences(const Emulator& emulator, const std::string& frame, cons
     if (frame.size() != FrameBytes) return "no frame from korvandel-sim";
     std::string differences;
     int count = 0;
-    for (int row = 0; row < Rows; ++row)
+    const std::vector<int> leftOut = LeftOutRows(terminal.rows);
+    for (int row = 0, shownRow = 0; row < Rows; ++row, ++shownRow) {
+        if (std::find(leftOut.begin(), leftOut.end(), row + 1) != leftOut.end()) {
+            --shownRow;
+            // A row left out shows nothing: blanks on one background.
+            for (int column = 0; column < Columns; ++column) {
+                const auto character = static_cast<std::uint8_t>(frame[(row * Columns + column) * 2]);
+                const auto background = static_cast<std::uint8_t>(frame[(row * Columns + column) * 2 + 1]) & 0x70;
+                if ((character != 0x00 && character != ' ' && character != 0xFF) ||
+                    background != (static_cast<std::uint8_t>(frame[row * Columns * 2 + 1]) & 0x70))
+                    return "row " + std::to_string(row + 1) + " is left out but shows something";
+            }
+            continue;
+        }
         for (int column = 0; column < Columns; ++column) {
             const auto character = static_cast<std::uint8_t>(frame[(row * Columns + column) * 2]);
             const auto attribute = static_cast<std::uint8_t>(frame[(row * Columns + column) * 2 + 1]);
@@ -206,7 +303,7 @@ std::string Differences(const Emulator& emulator, const std::string& frame, cons
                 host::RgbOfDacEntry(pc::Pc.vga.dac[pc::Pc.vga.palette[split.foreground]]),
                 host::RgbOfDacEntry(pc::Pc.vga.dac[pc::Pc.vga.palette[split.background]]), blank, terminal.depth);
             const bool colours = terminal.depth != ColourDepth::Monochrome;
-            const VTermScreenCell cell = emulator.Cell(row, column);
+            const VTermScreenCell cell = emulator.Cell(shownRow, column);
             const char32_t shown = cell.chars[0] == 0 ? U' ' : cell.chars[0];
             bool same = !glyphKnown || shown == glyph;
             same = same && NumberOf(cell.bg, false) == (colours ? video.background : -1);
@@ -225,6 +322,7 @@ std::string Differences(const Emulator& emulator, const std::string& frame, cons
                                std::to_string(video.foreground) + " bg " + std::to_string(video.background) +
                                " bold " + std::to_string(video.bold) + "\n";
         }
+    }
     if (count > 5) differences += std::to_string(count - 5) + " more\n";
     return differences;
 }
@@ -250,9 +348,9 @@ TEST_P(TerminalReplay, EveryScreenIsTheModelsScreen) {
     const TerminalCase terminal = GetParam();
     const Description description = Describe(terminal.type);
     pc::LoadDefaultPalette(TextMode);  // what the program's text mode set loads
-    PtyRun run(terminal.type, terminal.utf8 ? "C.UTF-8" : "C");
+    PtyRun run(terminal.type, terminal.utf8 ? "C.UTF-8" : "C", terminal.rows);
     ASSERT_GT(run.child, 0);
-    Emulator emulator;
+    Emulator emulator(terminal.rows, description.backgroundErase);
     std::size_t fed = 0;
     const auto showsModel = [&](int keys) {
         // Up to a sequence still on its way, so that each goes in whole.
@@ -278,6 +376,14 @@ constexpr TerminalCase TerminalTypes[] = {
     {"linux", ColourDepth::Palette8, true},            {"vt100", ColourDepth::Monochrome, true},
 };
 
+// Fewer rows: with bce and without, with colours and without.
+constexpr TerminalCase FewerRows[] = {
+    {"xterm-256color", ColourDepth::Palette256, true, 24},
+    {"tmux-256color", ColourDepth::Palette256, true, 24},
+    {"tmux-256color", ColourDepth::Palette256, false, 23},
+    {"vt100", ColourDepth::Monochrome, true, 23},
+};
+
 std::vector<TerminalCase> BothLocales() {
     std::vector<TerminalCase> cases;
     for (TerminalCase terminal : TerminalTypes) {
@@ -285,11 +391,13 @@ std::vector<TerminalCase> BothLocales() {
         terminal.utf8 = false;
         cases.push_back(terminal);
     }
+    cases.insert(cases.end(), std::begin(FewerRows), std::end(FewerRows));
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, TerminalReplay, ::testing::ValuesIn(BothLocales()), [](const auto& info) {
     std::string name = std::string(info.param.type) + (info.param.utf8 ? "_Utf8" : "_C");
+    if (info.param.rows != Rows) name += "_" + std::to_string(info.param.rows) + "Rows";
     for (char& c : name)
         if (c == '-') c = '_';
     return name;
