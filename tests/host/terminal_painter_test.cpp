@@ -232,4 +232,51 @@ TEST(PainterPadding, PaddedStringsAreSentAsTheTerminalTakesThem) {
     EXPECT_EQ(replay.Differences(screen), "");
 }
 
+// A terminal that wraps at its last column without waiting (am without
+// xenl: TERM=ansi) scrolls the whole screen when its last cell is written,
+// so the painter never writes that cell: the bottom row's last glyph is
+// left out, alone, in a run of repeats, and in a screen of fewer rows.
+struct LastCellCase {
+    const char* name;
+    int rows;                   // the screen's rows shown, on a terminal of as many
+    std::uint32_t bottomGlyph;  // the bottom row's glyph, in every cell...
+    bool varied;                // ...or in every other cell, with another between
+};
+
+void PrintTo(const LastCellCase& c, std::ostream* out) { *out << c.name; }
+
+class LastCellOfAnsi : public ::testing::TestWithParam<LastCellCase> {};
+
+TEST_P(LastCellOfAnsi, IsNeverWritten) {
+    const LastCellCase& c = GetParam();
+    const Description description("ansi");
+    ASSERT_TRUE(description.Loaded());
+    ASSERT_TRUE(tigetflag("am") > 0 && tigetflag("xenl") <= 0) << "ansi wraps at once";
+    host::StartPainter(true, false);
+    const PaintedCell blank = Cell(' ', 0, 0);
+    host::ForgetPainted(0, 0, c.rows, c.rows, Columns, blank);
+    Replay replay;
+    replay.Feed("\x1b[40m\x1b[2J");
+    PaintedScreen screen;
+    for (auto& row : screen) row.fill(blank);
+    screen[0][0] = Cell('T', 7, 0);  // a scroll would move it off the screen
+    for (int column = 0; column < Columns; ++column)
+        screen[c.rows - 1][column] = Cell(c.varied && column % 2 == 1 ? 'o' : c.bottomGlyph, 7, 0);
+    replay.Feed(host::PaintBytes(screen, false, 0, 0));
+    // The screen as asked, but for the last cell, still blank.
+    PaintedScreen expected = screen;
+    expected[c.rows - 1][Columns - 1] = blank;
+    for (int row = c.rows; row < Rows; ++row) expected[row].fill(blank);
+    EXPECT_EQ(replay.Differences(expected), "");
+    // And again once the rest is shown: still nothing for it.
+    EXPECT_EQ(host::PaintBytes(screen, false, 0, 0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(BottomRows, LastCellOfAnsi,
+                         ::testing::Values(LastCellCase{"OneGlyphRepeated", Rows, 'x', false},
+                                           LastCellCase{"GlyphsApart", Rows, 'x', true},
+                                           LastCellCase{"TwentyFourRows", Rows - 1, 'x', false},
+                                           LastCellCase{"TwentyThreeRowsApart", Rows - 2, 'x', true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
