@@ -22,12 +22,9 @@ got=$("$scratch/usr/bin/korvandel-sim" --version)
 [ "$got" = "korvandel-sim $version" ] || { echo "korvandel-sim --version: $got"; status=1; }
 got=$("$scratch/usr/bin/korvandel" --print --plain </dev/null | sed -n 2p)
 [ "$got" = "  About the artist:" ] || { echo "korvandel --print --plain, line 2: $got"; status=1; }
-# --png from the install tree: korvandel runs its installed helper.
-if [ -f "$build/host/korvandel-png" ]; then
-  [ -x "$scratch/usr/libexec/korvandel/korvandel-png" ] || { echo "missing: libexec/korvandel/korvandel-png"; status=1; }
-  "$scratch/usr/bin/korvandel" --png "$scratch/first.png" --frame && [ -s "$scratch/first.png" ] ||
-    { echo "korvandel --png from the install tree wrote no picture"; status=1; }
-fi
+# --png from the install tree, where the program finds nothing of the build.
+"$scratch/usr/bin/korvandel" --png "$scratch/first.png" --frame && [ -s "$scratch/first.png" ] ||
+  { echo "korvandel --png from the install tree wrote no picture"; status=1; }
 # The page a user's man reads: the compressed file, whole.
 gzip -dc "$scratch/usr/share/man/man1/korvandel.1.gz" | grep -q '^\.Sh EXIT STATUS' ||
   { echo "korvandel.1.gz is not the manual page"; status=1; }
