@@ -12,14 +12,18 @@ inline constexpr std::uint8_t ScanBackspace = 0x0E;
 inline constexpr std::uint8_t ScanTab = 0x0F;
 inline constexpr std::uint8_t ScanEnter = 0x1C;
 inline constexpr std::uint8_t ScanSpace = 0x39;
+inline constexpr std::uint8_t ScanF1 = 0x3B;  // F1..F10 are 3Bh..44h
 inline constexpr std::uint8_t ScanHome = 0x47;
 inline constexpr std::uint8_t ScanUp = 0x48;
 inline constexpr std::uint8_t ScanPageUp = 0x49;
 inline constexpr std::uint8_t ScanLeft = 0x4B;
+inline constexpr std::uint8_t ScanKeypadCentre = 0x4C;  // the keypad's 5 with NumLock off
 inline constexpr std::uint8_t ScanRight = 0x4D;
 inline constexpr std::uint8_t ScanEnd = 0x4F;
 inline constexpr std::uint8_t ScanDown = 0x50;
 inline constexpr std::uint8_t ScanPageDown = 0x51;
+inline constexpr std::uint8_t ScanInsert = 0x52;
+inline constexpr std::uint8_t ScanDelete = 0x53;
 inline constexpr std::uint8_t ScanC = 0x2E;
 
 namespace keyboard_layout_detail {

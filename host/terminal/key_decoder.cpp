@@ -45,12 +45,6 @@ constexpr std::uint8_t EightBitOffset = 0x40;
 constexpr std::uint8_t Utf8ControlLead = 0xC2;
 constexpr std::uint16_t EscKeystroke = pc::Keystroke(pc::ScanEsc, Esc);
 
-// Scan codes of extended keys the keyboard layout leaves out.
-constexpr std::uint8_t ScanKeypadCentre = 0x4C;
-constexpr std::uint8_t ScanInsert = 0x52;
-constexpr std::uint8_t ScanDelete = 0x53;
-constexpr std::uint8_t ScanF1 = 0x3B;  // F1..F10 are 3Bh..44h
-
 struct KeyCapability {
     const char* name;
     std::uint16_t keystroke;
@@ -70,25 +64,25 @@ constexpr KeyCapability KeyCapabilities[] = {
     {"knp", pc::Keystroke(pc::ScanPageDown, 0)},
     {"ka1", pc::Keystroke(pc::ScanHome, 0)},
     {"ka3", pc::Keystroke(pc::ScanPageUp, 0)},
-    {"kb2", pc::Keystroke(ScanKeypadCentre, 0)},
+    {"kb2", pc::Keystroke(pc::ScanKeypadCentre, 0)},
     {"kc1", pc::Keystroke(pc::ScanEnd, 0)},
     {"kc3", pc::Keystroke(pc::ScanPageDown, 0)},
     {"kfnd", pc::Keystroke(pc::ScanHome, 0)},
     {"kslt", pc::Keystroke(pc::ScanEnd, 0)},
-    {"kich1", pc::Keystroke(ScanInsert, 0)},
-    {"kdch1", pc::Keystroke(ScanDelete, 0)},
+    {"kich1", pc::Keystroke(pc::ScanInsert, 0)},
+    {"kdch1", pc::Keystroke(pc::ScanDelete, 0)},
     {"kbs", pc::Keystroke(pc::ScanBackspace, '\b')},
     {"kent", pc::Keystroke(pc::ScanEnter, '\r')},
-    {"kf1", pc::Keystroke(ScanF1, 0)},
-    {"kf2", pc::Keystroke(ScanF1 + 1, 0)},
-    {"kf3", pc::Keystroke(ScanF1 + 2, 0)},
-    {"kf4", pc::Keystroke(ScanF1 + 3, 0)},
-    {"kf5", pc::Keystroke(ScanF1 + 4, 0)},
-    {"kf6", pc::Keystroke(ScanF1 + 5, 0)},
-    {"kf7", pc::Keystroke(ScanF1 + 6, 0)},
-    {"kf8", pc::Keystroke(ScanF1 + 7, 0)},
-    {"kf9", pc::Keystroke(ScanF1 + 8, 0)},
-    {"kf10", pc::Keystroke(ScanF1 + 9, 0)},
+    {"kf1", pc::Keystroke(pc::ScanF1, 0)},
+    {"kf2", pc::Keystroke(pc::ScanF1 + 1, 0)},
+    {"kf3", pc::Keystroke(pc::ScanF1 + 2, 0)},
+    {"kf4", pc::Keystroke(pc::ScanF1 + 3, 0)},
+    {"kf5", pc::Keystroke(pc::ScanF1 + 4, 0)},
+    {"kf6", pc::Keystroke(pc::ScanF1 + 5, 0)},
+    {"kf7", pc::Keystroke(pc::ScanF1 + 6, 0)},
+    {"kf8", pc::Keystroke(pc::ScanF1 + 7, 0)},
+    {"kf9", pc::Keystroke(pc::ScanF1 + 8, 0)},
+    {"kf10", pc::Keystroke(pc::ScanF1 + 9, 0)},
 };
 
 void AddKey(KeyTable& table, std::string bytes, std::uint16_t keystroke) {
