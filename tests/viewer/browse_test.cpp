@@ -81,6 +81,15 @@ TEST(Browse, EachKeyFromEachStart) {
         EXPECT_EQ(outcome.redraws, c.outcome.redraws) << c.key << " from " << c.start;
         EXPECT_EQ(outcome.keyboardChecks, c.outcome.keyboardChecks) << c.key << " from " << c.start;
     }
+    // Every named key that moves the window from the middle has its cases
+    // here (Esc, which leaves, is Lifecycle's).
+    constexpr int Middle = 70;
+    for (const NamedKey& key : NamedKeys) {
+        if (key.keystroke == Keystroke(ScanEsc, 0x1B) || PressAt(Middle, key.name).redraws == 0) continue;
+        EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases),
+                                [&](const Case& c) { return std::string(c.key) == key.name; }))
+            << key.name << " moves the window but has no case here";
+    }
 }
 
 TEST(Browse, PageDownFromTheTopVisitsItsStopsAndPageUpComesBack) {
