@@ -12,20 +12,9 @@
 
 namespace {
 
-using pty_terminal::PtyOptions;
-using pty_terminal::PtyTerminal;
-using pty_terminal::Rows;
+using namespace pty_terminal;
 using sim_screen::SimScreen;
 
-#ifdef KORVANDEL_TERMINAL
-const std::string Korvandel = KORVANDEL_TERMINAL;
-#endif
-
-constexpr int Columns = 80;
-constexpr int EscStatus = 255;
-constexpr std::string_view DownKey = "\x1b[B";
-constexpr std::string_view UpKey = "\x1b[A";
-constexpr std::string_view EscKey = "\x1b";
 
 // The write calls the process has made so far.
 long WriteCalls(pid_t pid) {

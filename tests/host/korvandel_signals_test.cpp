@@ -18,31 +18,13 @@
 
 namespace {
 
-using pty_terminal::PtyOptions;
-using pty_terminal::PtyTerminal;
-using pty_terminal::Rows;
+using namespace pty_terminal;
 using sim_screen::SimScreen;
 
-#ifdef KORVANDEL_TERMINAL
-const std::string Korvandel = KORVANDEL_TERMINAL;
-#endif
-
-constexpr int Columns = 80;
 constexpr int Rows25 = 25;
-constexpr int EscStatus = 255;
 constexpr int SignalStatusBase = 128;
-constexpr std::string_view DownKey = "\x1b[B";
-constexpr std::string_view EscKey = "\x1b";
-constexpr std::string_view EndKey = "\x1b[F";
-constexpr std::string_view HomeKey = "\x1b[H";
 // What xterm's description sends to take the keypad out of application mode.
 constexpr std::string_view KeypadLocal = "\x1b[?1l\x1b>";
-
-std::string Show(const Rows& screen) {
-    std::string text;
-    for (const std::string& row : screen) text += "|" + row + "\n";
-    return text;
-}
 
 bool Raw(const termios& modes) { return (modes.c_lflag & (ICANON | ECHO)) == 0; }
 

@@ -50,6 +50,23 @@ inline constexpr auto PollInterval = std::chrono::milliseconds(20);
 inline constexpr auto Patience = std::chrono::seconds(20);
 inline constexpr std::size_t ReadChunk = 4096;
 
+// What the tests on it share: the program, its width, its status after Esc,
+// the keys as a terminal sends them, a screen printed for a failure.
+inline const std::string Korvandel = KORVANDEL_TERMINAL;
+inline constexpr int Columns = 80;
+inline constexpr int EscStatus = 255;
+inline constexpr std::string_view EscKey = "\x1b";
+inline constexpr std::string_view DownKey = "\x1b[B";
+inline constexpr std::string_view UpKey = "\x1b[A";
+inline constexpr std::string_view EndKey = "\x1b[F";
+inline constexpr std::string_view HomeKey = "\x1b[H";
+
+inline std::string Show(const Rows& screen) {
+    std::string text;
+    for (const std::string& row : screen) text += "|" + row + "\n";
+    return text;
+}
+
 struct PtyOptions {
     int rows = 25;
     int columns = 80;
