@@ -23,28 +23,14 @@
 namespace {
 
 namespace fs = std::filesystem;
-using pty_terminal::PtyOptions;
-using pty_terminal::PtyTerminal;
-using pty_terminal::Rows;
+using namespace pty_terminal;
 using sim_screen::SimScreen;
 
-#ifdef KORVANDEL_TERMINAL
-const std::string Korvandel = KORVANDEL_TERMINAL;
-#endif
-
-constexpr int EscStatus = 255;
-constexpr std::string_view EscKey = "\x1b";
 // What xterm's description sends for the keypad's transmit mode and back.
 constexpr std::string_view KeypadTransmit = "\x1b[?1h";
 constexpr std::string_view KeypadLocal = "\x1b[?1l";
 constexpr std::string_view AlternateScrollOn = "\x1b[?1007h";
 constexpr std::string_view AlternateScrollOff = "\x1b[?1007l";
-
-std::string Show(const Rows& screen) {
-    std::string text;
-    for (const std::string& row : screen) text += "|" + row + "\n";
-    return text;
-}
 
 // Whether the last keypad mode `output` set is the transmit mode.
 bool KeypadTransmitting(const std::string& output) {
