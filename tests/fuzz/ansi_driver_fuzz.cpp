@@ -137,6 +137,8 @@ constexpr int GeneratedMaxBytes = 400;
 constexpr std::uint32_t GeneratorSeed = 0x4B6F7276;
 
 using fuzz_corpus::Generator;
+using fuzz_corpus::PickByte;
+using fuzz_corpus::PickShift;
 
 // Bytes that make sequences: weighted towards ESC, '[', parameters and finals.
 constexpr std::string_view Alphabet =
@@ -180,11 +182,8 @@ std::vector<std::string> Corpus() {
     for (int i = 0; i < GeneratedInputs; ++i) {
         std::string input;
         const std::uint32_t length = HeaderBytes + generator.Next() % GeneratedMaxBytes;
-        for (std::uint32_t j = 0; j < length; ++j) {
-            const std::uint32_t pick = generator.Next();
-            input += j < HeaderBytes || pick % 8 == 0 ? static_cast<char>(pick >> 3)
-                                                      : Alphabet[(pick >> 3) % Alphabet.size()];
-        }
+        for (std::uint32_t j = 0; j < HeaderBytes; ++j) input += static_cast<char>(generator.Next() >> PickShift);
+        for (std::uint32_t j = HeaderBytes; j < length; ++j) input += PickByte(generator, Alphabet);
         corpus.push_back(input);
     }
     return corpus;
@@ -193,11 +192,7 @@ std::vector<std::string> Corpus() {
 }  // namespace
 
 int main() {
-    const std::vector<std::string> corpus = Corpus();
-    for (const std::string& input : corpus)
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
-    std::printf("%zu inputs, every invariant held\n", corpus.size());
-    return 0;
+    return fuzz_corpus::RunCorpus(Corpus());
 }
 
 #endif

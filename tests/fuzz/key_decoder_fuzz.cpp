@@ -465,7 +465,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -541,12 +540,7 @@ constexpr std::string_view Alphabet =
 std::vector<std::string> Corpus() {
     std::vector<std::string> corpus;
     for (const Seed& seed : Seeds()) corpus.push_back(Encode(seed.description, seed.reads));
-    const std::filesystem::path directory = std::filesystem::path(KORVANDEL_SOURCE_DIR) / "tests/fuzz/key_decoder_corpus";
-    if (std::filesystem::is_directory(directory))
-        for (const auto& file : std::filesystem::directory_iterator(directory)) {
-            std::ifstream in(file.path(), std::ios::binary);
-            corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
+    fuzz_corpus::AddSeedFiles(corpus, std::filesystem::path(KORVANDEL_SOURCE_DIR) / "tests/fuzz/key_decoder_corpus");
     Generator generator{GeneratorSeed};
     for (int i = 0; i < GeneratedInputs; ++i) {
         std::string input(1, static_cast<char>(generator.Next()));
@@ -555,10 +549,7 @@ std::vector<std::string> Corpus() {
             const std::uint32_t control = generator.Next();
             const std::uint32_t length = control % (LengthMask + 1);
             input += static_cast<char>((control >> 8) % 8 << ActionShift | length);
-            for (std::uint32_t j = 0; j < length; ++j) {
-                const std::uint32_t pick = generator.Next();
-                input += pick % 8 == 0 ? static_cast<char>(pick >> 3) : Alphabet[(pick >> 3) % Alphabet.size()];
-            }
+            for (std::uint32_t j = 0; j < length; ++j) input += fuzz_corpus::PickByte(generator, Alphabet);
         }
         corpus.push_back(input);
     }
@@ -576,11 +567,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    const std::vector<std::string> corpus = Corpus();
-    for (const std::string& input : corpus)
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
-    std::printf("%zu inputs, every invariant held\n", corpus.size());
-    return 0;
+    return fuzz_corpus::RunCorpus(Corpus());
 }
 
 #endif

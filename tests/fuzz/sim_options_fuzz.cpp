@@ -185,8 +185,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #include "tests/fuzz/corpus_generator.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -218,11 +216,7 @@ std::string Input(const std::vector<std::string>& arguments) {
 std::vector<std::string> Corpus() {
     std::vector<std::string> corpus;
 #ifdef KORVANDEL_SOURCE_DIR
-    const std::filesystem::path seeds = std::filesystem::path(KORVANDEL_SOURCE_DIR) / "tests/fuzz/sim_options_corpus";
-    for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
-        std::ifstream file(entry.path(), std::ios::binary);
-        corpus.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
+    fuzz_corpus::AddSeedFiles(corpus, std::filesystem::path(KORVANDEL_SOURCE_DIR) / "tests/fuzz/sim_options_corpus");
     if (corpus.empty()) {
         std::fputs("no seeds in tests/fuzz/sim_options_corpus\n", stderr);
         std::exit(1);
@@ -246,11 +240,7 @@ std::vector<std::string> Corpus() {
 }  // namespace
 
 int main() {
-    const std::vector<std::string> corpus = Corpus();
-    for (const std::string& input : corpus)
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
-    std::printf("%zu inputs, every invariant held\n", corpus.size());
-    return 0;
+    return fuzz_corpus::RunCorpus(Corpus());
 }
 
 #endif
