@@ -6,9 +6,21 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+
+// What a handler may do: call only functions that are async-signal-safe
+// (write, tcsetattr, raise, _exit, signal, sigaction, sigprocmask: POSIX's
+// list; no malloc, no stdio, nothing of curses or terminfo), and read only
+// what ordinary code has published to it. Publishing is: the data written
+// whole, then std::atomic_signal_fence(release), then the volatile
+// std::sig_atomic_t that hands it over; a handler reads that flag, then
+// std::atomic_signal_fence(acquire), then the data. Without the fences the
+// compiler may move the data's stores after the flag's (volatile orders
+// only volatile accesses), and a signal in between would find the flag set
+// over half-written bytes.
 
 namespace host {
 
@@ -68,7 +80,9 @@ void Catch(int number, void (*handler)(int), int flags);
 void RestoreTerminal() {
     if (RestorePending == 0) return;
     RestorePending = 0;
-    const RestoreBuffer& restore = Restores[CurrentRestore];
+    const std::sig_atomic_t current = CurrentRestore;
+    std::atomic_signal_fence(std::memory_order_acquire);  // the buffer and the modes as published
+    const RestoreBuffer& restore = Restores[current];
     const int descriptor = RestoreDescriptor >= 0 ? RestoreDescriptor : STDOUT_FILENO;
     std::size_t sent = 0;
     for (int attempt = 0; attempt < RestoreWriteAttempts && sent < restore.length; ++attempt) {
@@ -186,6 +200,7 @@ void SaveTerminalModes() {
             RestoreDescriptor = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     }
     Restores[CurrentRestore].length = 0;
+    std::atomic_signal_fence(std::memory_order_release);  // the modes and the descriptor before the flag
     RestorePending = 1;
 }
 
@@ -195,6 +210,7 @@ bool PrepareTerminalRestore(std::string_view bytes) {
     next.bytes[0] = CancelByte;
     std::memcpy(next.bytes.data() + 1, bytes.data(), bytes.size());
     next.length = bytes.size() + 1;
+    std::atomic_signal_fence(std::memory_order_release);  // the buffer whole before it is the current one
     CurrentRestore = 1 - CurrentRestore;
     return true;
 }
