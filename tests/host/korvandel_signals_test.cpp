@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -186,7 +187,48 @@ TEST_P(FatalSignals, PutTheTerminalBackAndDieByTheSameSignal) {
 
 INSTANTIATE_TEST_SUITE_P(NotCaught, FatalSignals,
                          ::testing::Values(SIGPIPE, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGUSR1, SIGUSR2, SIGALRM,
-                                           SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF),
+                                           SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP),
+                         [](const auto& info) { return SignalName(info.param); });
+
+// --- Ignored before it starts -------------------------------------------------
+
+// Whether the process ignores (SigIgn) or catches (SigCgt) `number`, from /proc/PID/status.
+bool SignalIn(pid_t pid, const std::string& field, int number) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0) return ((std::stoull(line.substr(field.size() + 1), nullptr, 16) >> (number - 1)) & 1) != 0;
+    return false;
+}
+
+class IgnoredAtStart : public ::testing::TestWithParam<int> {};
+
+// nohup, or trap "" HUP: a signal ignored when korvandel starts stays
+// ignored (it arrives and nothing happens), whichever of the four that end
+// it otherwise; the others are still caught.
+TEST_P(IgnoredAtStart, StaysIgnored) {
+    const int ignored = GetParam();
+    PtyOptions options;
+    options.ignoredSignals = {ignored};
+    PtyTerminal terminal(Korvandel, options);
+    ASSERT_GT(terminal.Pid(), 0);
+    ASSERT_TRUE(terminal.WaitForScreen(SimScreen(""))) << Show(terminal.Screen());
+    EXPECT_TRUE(SignalIn(terminal.Pid(), "SigIgn", ignored));
+    EXPECT_FALSE(SignalIn(terminal.Pid(), "SigCgt", ignored));
+    for (const int other : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
+        if (other != ignored) {
+            EXPECT_TRUE(SignalIn(terminal.Pid(), "SigCgt", other)) << SignalName(other);
+        }
+
+    ASSERT_EQ(kill(terminal.Pid(), ignored), 0);
+    terminal.Type(DownKey);  // answered after the signal: it went by
+    EXPECT_TRUE(terminal.WaitForScreen(SimScreen("Down"))) << Show(terminal.Screen());
+    terminal.Type(EscKey);
+    const auto status = terminal.WaitStatus();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == EscStatus) << *status;
+}
+
+INSTANTIATE_TEST_SUITE_P(EndingSignals, IgnoredAtStart, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
                          [](const auto& info) { return SignalName(info.param); });
 
 // --- LINES and COLUMNS ------------------------------------------------------

@@ -74,6 +74,7 @@ struct PtyOptions {
     std::vector<std::string> environment;  // NAME=VALUE, over the test's own
     rlim_t addressSpace = RLIM_INFINITY;   // korvandel's limit on its address space
     bool alternateScreen = true;  // false: the emulator ignores the alternate screen, as GNU screen by default
+    std::vector<int> ignoredSignals;  // ignored when korvandel starts, as under nohup or trap "" HUP
 };
 
 using text_rows::TrimRight;
@@ -137,7 +138,7 @@ class PtyTerminal {
         if (shell == 0) {
             close(master_);
             if (login_tty(slave) != 0) _exit(127);
-            RunShell(report[1], argv, envp.data(), options.addressSpace);
+            RunShell(report[1], argv, envp.data(), options);
         }
         close(slave);
         close(report[1]);
@@ -276,7 +277,7 @@ class PtyTerminal {
   private:
     // The shell: korvandel in the foreground, in a process group of its own;
     // its pid, then its wait status, go to the test through `report`.
-    [[noreturn]] static void RunShell(int report, char* const argv[], char* const envp[], rlim_t addressSpace) {
+    [[noreturn]] static void RunShell(int report, char* const argv[], char* const envp[], const PtyOptions& options) {
         const pid_t child = fork();
         if (child == 0) {
             setpgid(0, 0);
@@ -285,8 +286,9 @@ class PtyTerminal {
             signal(SIGTTOU, SIG_DFL);
             const rlimit noCore = {0, 0};
             setrlimit(RLIMIT_CORE, &noCore);
-            const rlimit space = {addressSpace, addressSpace};
+            const rlimit space = {options.addressSpace, options.addressSpace};
             setrlimit(RLIMIT_AS, &space);
+            for (const int number : options.ignoredSignals) signal(number, SIG_IGN);  // kept across execve
             execve(argv[0], argv, envp);
             _exit(127);
         }
