@@ -622,6 +622,10 @@ TEST(TerminalCursor, WithoutHidingItIsParkedBottomRight) {
     EXPECT_TRUE(cursorAt("79,24")) << pane.Format("#{cursor_x},#{cursor_y}");
     pane.Tmux("resize-window -x 90 -y 26");
     EXPECT_TRUE(cursorAt("89,25")) << pane.Format("#{cursor_x},#{cursor_y}");
+    pane.Tmux("resize-window -x 80 -y 24");  // an empty row left out: the screen's last cell is the terminal's
+    EXPECT_TRUE(cursorAt("79,23")) << pane.Format("#{cursor_x},#{cursor_y}");
+    pane.Tmux("resize-window -x 80 -y 23");
+    EXPECT_TRUE(cursorAt("79,22")) << pane.Format("#{cursor_x},#{cursor_y}");
     pane.Tmux("resize-window -x 40 -y 20");  // the notice
     EXPECT_TRUE(cursorAt("39,19")) << pane.Format("#{cursor_x},#{cursor_y}");
     pane.Keys("Escape");
