@@ -71,9 +71,10 @@ Effect EffectOf(const host::NamedKey& key) {
     if (script) setup.keys = *script;
     const host::SimRun run = host::RunSimulation(setup);
     if (!run.scriptExhausted) return Effect::Leaves;
-    // One frame at each key taken and one at the end: the last two are before and after the key.
-    const std::size_t frames = run.frames.size();
-    return run.frames[frames - 2] != run.frames[frames - 1] ? Effect::Moves : Effect::Nothing;
+    // A frame at each key read: as the key was asked for, and as the read after it was.
+    const std::size_t last = setup.keys.size() - 1;
+    if (run.frames.size() <= last + 1) return Effect::Nothing;
+    return run.frames[last] != run.frames[last + 1] ? Effect::Moves : Effect::Nothing;
 }
 
 }  // namespace
@@ -109,16 +110,16 @@ TEST(KeyTables, EveryNamedKeyReachesEveryTable) {
         const Effect effect = EffectOf(key);
         if (effect == Effect::Nothing) continue;
         const std::string label = key.label;
-        EXPECT_NE(readmeKeys.find(label), std::string::npos) << name << ": not in README.md's table of keys";
-        EXPECT_NE(manualKeys.find(label), std::string::npos) << name << ": not under KEYS in man/korvandel.1";
+        EXPECT_TRUE(readmeKeys.find(label) != std::string::npos) << name << ": not in README.md's table of keys";
+        EXPECT_TRUE(manualKeys.find(label) != std::string::npos) << name << ": not under KEYS in man/korvandel.1";
         // The viewer takes an extended key's scan code as the character of that
         // number, so the upper-case letter with that code acts as well.
         const int scan = key.keystroke >> ScanShift;
         if (effect == Effect::Moves && IsExtended(key) && scan >= FirstUpperCase && scan <= LastUpperCase) {
             const std::string letter(1, static_cast<char>(scan));
-            EXPECT_NE(readmeKeys.find("\"" + letter + "\""), std::string::npos)
+            EXPECT_TRUE(readmeKeys.find("\"" + letter + "\"") != std::string::npos)
                 << name << ": README.md does not say that \"" << letter << "\" acts like it";
-            EXPECT_NE(manualKeys.find("Sq " + letter), std::string::npos)
+            EXPECT_TRUE(manualKeys.find("Sq " + letter) != std::string::npos)
                 << name << ": man/korvandel.1 does not say that " << letter << " acts like it";
         }
     }
