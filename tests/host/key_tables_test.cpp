@@ -84,11 +84,18 @@ TEST(KeyTables, EveryNamedKeyReachesEveryTable) {
     ASSERT_EQ(Shell(std::string(KORVANDEL_SIM) + " --help", &simHelp), 0);
     const std::string simKeysLine = Section(simHelp, "keys:", "printable");
     const std::string simManualKeys = Section(ReadSource("man/korvandel-sim.1"), ".It Fl \\-keys", "\n.It");
-    const std::string readmeKeys = Section(ReadSource("README.md"), "## Keys", "\n## ");
-    const std::string manualKeys = Section(ReadSource("man/korvandel.1"), ".Sh KEYS", "\n.Sh");
+    const std::string readme = ReadSource("README.md");
+    const std::string manual = ReadSource("man/korvandel.1");
+    // The tables themselves, and the section with the letters below them.
+    const std::string readmeTable = Section(readme, "| key | does |", "\n\n");
+    const std::string readmeKeys = Section(readme, "## Keys", "\n## ");
+    const std::string manualKeys = Section(manual, ".Sh KEYS", "\n.Sh");
+    const std::string manualList = Section(manualKeys, "\n.It", "\n.El");
     ASSERT_FALSE(simKeysLine.empty());
     ASSERT_FALSE(simManualKeys.empty());
+    ASSERT_FALSE(readmeTable.empty());
     ASSERT_FALSE(readmeKeys.empty());
+    ASSERT_FALSE(manualList.empty());
     ASSERT_FALSE(manualKeys.empty());
 
     for (const host::NamedKey& key : host::NamedKeys) {
@@ -110,8 +117,8 @@ TEST(KeyTables, EveryNamedKeyReachesEveryTable) {
         const Effect effect = EffectOf(key);
         if (effect == Effect::Nothing) continue;
         const std::string label = key.label;
-        EXPECT_TRUE(readmeKeys.find(label) != std::string::npos) << name << ": not in README.md's table of keys";
-        EXPECT_TRUE(manualKeys.find(label) != std::string::npos) << name << ": not under KEYS in man/korvandel.1";
+        EXPECT_TRUE(readmeTable.find(label) != std::string::npos) << name << ": not in README.md's table of keys";
+        EXPECT_TRUE(manualList.find(label) != std::string::npos) << name << ": not under KEYS in man/korvandel.1";
         // The viewer takes an extended key's scan code as the character of that
         // number, so the upper-case letter with that code acts as well.
         const int scan = key.keystroke >> ScanShift;
