@@ -1,6 +1,7 @@
 // The monitor: the modelled PC's 80x25 text screen drawn on the terminal
-// through its terminfo description, centred in a larger terminal, with a
-// notice instead when the terminal is too small. korvandel sets the
+// through its terminfo description, centred in a larger terminal, with its
+// empty rows left out in one of 24 or 23 rows (row_fit.h), with a notice
+// instead when the terminal is too small. korvandel sets the
 // terminal's modes itself (termios); what takes the terminal goes out at
 // the head of the first frame's one write, and the bytes that give it back
 // are ready for a signal handler before that write.
