@@ -26,9 +26,11 @@ struct CommandLine {
 // The arguments after the program's name.
 CommandLine ParseCommandLine(std::span<const std::string> arguments);
 
-// "usage: korvandel [OPTION]...", for standard error after a refusal.
+// The two usage lines ("usage: korvandel [--speed NAME] ..."), for standard
+// error after a refusal.
 std::string UsageLine();
-// The usage, every option and every machine profile, for --help.
+// The usage, every option, the keys, every machine profile, and where to
+// read more, for --help: no line wider than 80 columns.
 std::string HelpText();
 // "korvandel VERSION", for --version.
 std::string VersionText();

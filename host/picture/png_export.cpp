@@ -6,6 +6,7 @@
 #include "host/document_export.h"
 #include "host/headless_run.h"
 #include "host/picture/vga_raster.h"
+#include "host/quoted.h"
 #include "pc/bios_keyboard.h"
 #include "pc/keyboard_layout.h"
 #include "pc/machine.h"
@@ -50,9 +51,9 @@ std::optional<std::string> WritePng(const std::string& path, const Picture& pict
     const std::vector<std::uint8_t> png = EncodePng(picture);
     if (png.empty()) return std::string("the picture has more colours than a palette holds");
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) return "cannot create " + path;
+    if (!file) return "cannot create " + Quoted(path);
     if (std::fwrite(png.data(), 1, png.size(), file.get()) != png.size() || std::fflush(file.get()) != 0)
-        return "cannot write " + path;
+        return "cannot write " + Quoted(path);
     return std::nullopt;
 }
 

@@ -4,11 +4,12 @@
 #include <cstdio>
 
 #include "host/picture/png_export.h"
+#include "host/quoted.h"
 
 namespace host {
 
 int ExportPng(const std::string& path, PngContent) {
-    std::fprintf(stderr, "korvandel: cannot write %s: this korvandel was built without PNG export\n", path.c_str());
+    std::fprintf(stderr, "korvandel: cannot write %s: this korvandel was built without PNG export\n", Quoted(path).c_str());
     return 1;
 }
 

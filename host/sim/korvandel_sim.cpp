@@ -14,6 +14,7 @@
 #include "host/document_export.h"
 #include "host/sim/options.h"
 #include "host/headless_run.h"
+#include "host/quoted.h"
 #include "pc/bios_video.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
@@ -54,7 +55,7 @@ bool WriteFile(const std::string& path, const void* bytes, std::size_t size,
     file.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
     file.close();
     if (file) return true;
-    std::fprintf(stderr, "korvandel-sim: cannot write %s\n", path.c_str());
+    std::fprintf(stderr, "korvandel-sim: cannot write %s\n", Quoted(path).c_str());
     return false;
 }
 
@@ -85,9 +86,10 @@ const char* DacName(pc::DacLook look) {
 }  // namespace
 
 int RunSimulator(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     auto options = host::ParseSimOptions(arguments);
-    if (!options) {
+    // With nothing asked of it, a run would show nothing: the usage instead.
+    if (!options || arguments.empty()) {
         std::fputs(Usage, stderr);
         return UsageStatus;
     }
@@ -102,7 +104,7 @@ int RunSimulator(int argc, char** argv) {
     if (!options->screenPath.empty()) {
         auto bytes = ReadFile(options->screenPath);
         if (!bytes) {
-            std::fprintf(stderr, "korvandel-sim: cannot read %s\n", options->screenPath.c_str());
+            std::fprintf(stderr, "korvandel-sim: cannot read %s\n", Quoted(options->screenPath).c_str());
             std::fputs(Usage, stderr);
             return UsageStatus;
         }

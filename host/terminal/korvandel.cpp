@@ -9,7 +9,8 @@
 // InputEndedStatus when the terminal's input ends; 1 when standard input or
 // output is not a terminal or its description cannot drive it; UsageStatus for a
 // command line it does not understand. --print writes the document as text
-// and needs no terminal (status 0, or 1 when it cannot write it).
+// and needs no terminal (status 0, or 1 when it cannot write it), as --help
+// and --version write theirs.
 #include <poll.h>
 #include <unistd.h>
 
@@ -45,7 +46,7 @@ constexpr int SignalStatusBase = 128;
 // Input ending is the terminal hanging up, whether or not SIGHUP comes first.
 constexpr int InputEndedStatus = SignalStatusBase + SIGHUP;
 constexpr int InternalErrorStatus = 70;
-constexpr int PrintFailedStatus = 1;  // --print could not write its standard output
+constexpr int OutputFailedStatus = 1;  // --print, --help or --version could not write its standard output
 
 constexpr std::int64_t NanosecondsPerSecond = 1'000'000'000;
 
@@ -165,6 +166,16 @@ int Run(const pc::MachineProfile& profile) {
     return result.status;
 }
 
+// Text on standard output, all of it or status 1 and why (a full disk; a
+// closed pipe, with SIGPIPE ignored).
+int WriteStandardOutput(const std::string& text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        std::perror("korvandel: standard output");
+        return OutputFailedStatus;
+    }
+    return 0;
+}
+
 // The interview as text on standard output: the program runs headless, so
 // no terminal is needed on either side.
 int PrintDocument(host::ExportStyle style) {
@@ -173,11 +184,7 @@ int PrintDocument(host::ExportStyle style) {
         std::fputs("korvandel: the program did not capture the document\n", stderr);
         return InternalErrorStatus;
     }
-    if (std::fwrite(text->data(), 1, text->size(), stdout) != text->size() || std::fflush(stdout) != 0) {
-        std::perror("korvandel: standard output");
-        return PrintFailedStatus;
-    }
-    return 0;
+    return WriteStandardOutput(*text);
 }
 
 }  // namespace
@@ -186,12 +193,8 @@ int StartKorvandel(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const host::CommandLine command = host::ParseCommandLine(arguments);
     switch (command.action) {
-        case host::CommandAction::ShowHelp:
-            std::fputs(host::HelpText().c_str(), stdout);
-            return 0;
-        case host::CommandAction::ShowVersion:
-            std::fputs(host::VersionText().c_str(), stdout);
-            return 0;
+        case host::CommandAction::ShowHelp: return WriteStandardOutput(host::HelpText());
+        case host::CommandAction::ShowVersion: return WriteStandardOutput(host::VersionText());
         case host::CommandAction::Refuse:
             std::fprintf(stderr, "korvandel: %s\n%s", command.error.c_str(), host::UsageLine().c_str());
             return host::UsageStatus;

@@ -4,8 +4,11 @@
 #include "tests/host/shell.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -42,13 +45,29 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesTheRest) {
         {{"--speed="}, Refuse, ""},
         {{"--fast"}, Refuse, ""},
         {{"386"}, Refuse, ""},
-        {{"-h"}, Refuse, ""},
+        {{"-h"}, ShowHelp, ""},
+        {{"-V"}, ShowVersion, ""},
+        {{"--print", "-h"}, ShowHelp, ""},
+        {{"-hV"}, Refuse, ""},
+        {{"-help"}, Refuse, ""},
+        {{"-v"}, Refuse, ""},
+        {{"--"}, Run, "386"},
+        {{"--speed", "486", "--"}, Run, "486"},
+        {{"--print", "--"}, Print, "386"},
+        {{"--", "--help"}, Refuse, ""},
+        {{"--", "--"}, Refuse, ""},
+        {{"--", "notes.txt"}, Refuse, ""},
         {{"--help", "--bogus"}, ShowHelp, ""},
         {{"--bogus", "--help"}, Refuse, ""},
         {{"--png", "out.png"}, WritePng, ""},
         {{"--png=out.png", "--frame"}, WritePng, ""},
         {{"--frame", "--png", "out.png"}, WritePng, ""},
         {{"--png"}, Refuse, ""},
+        {{"--png", ""}, Refuse, ""},
+        {{"--png="}, Refuse, ""},
+        {{"--print", "--png="}, Refuse, ""},
+        {{"--png", "", "--frame"}, Refuse, ""},
+        {{"--png", "--frame"}, WritePng, ""},  // a file called "--frame", as --png FILE reads it
         {{"--frame"}, Refuse, ""},
         {{"--png", "out.png", "--help"}, ShowHelp, ""},
         {{"--print", "--png", "out.png"}, Refuse, ""},
@@ -68,10 +87,19 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesTheRest) {
 }
 
 TEST(CommandLine, RefusalNamesWhatWasWrong) {
-    EXPECT_EQ(host::ParseCommandLine(std::vector<std::string>{"--speed", "pentium"}).error,
-              "no machine is called \"pentium\"");
-    EXPECT_EQ(host::ParseCommandLine(std::vector<std::string>{"--fast"}).error, "unknown option \"--fast\"");
-    EXPECT_EQ(host::ParseCommandLine(std::vector<std::string>{"--plain"}).error, "option --plain goes with --print");
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--speed", "pentium"}, "no machine is called \"pentium\""},
+        {{"--fast"}, "unknown option \"--fast\""},
+        {{"--plain"}, "option --plain goes with --print"},
+        {{"--png"}, "option --png needs a file's name"},
+        {{"--png="}, "option --png needs a file's name, not an empty one"},
+        {{"--png", "", "--frame"}, "option --png needs a file's name, not an empty one"},
+        {{"--", "notes.txt"}, "unexpected argument \"notes.txt\""},
+        // What the user typed stays one line, and can say nothing to the terminal.
+        {{"--speed", "a\nb"}, "no machine is called \"a\\nb\""},
+        {{"--x\x1b[2J"}, "unknown option \"--x\\x1B[2J\""},
+    };
+    for (const auto& [arguments, error] : cases) EXPECT_EQ(host::ParseCommandLine(arguments).error, error) << error;
 }
 
 TEST(CommandLine, PlainOnlyWhenAsked) {
@@ -89,17 +117,44 @@ TEST(CommandLine, PngTakesItsFileAndFrame) {
     EXPECT_EQ(host::ParseCommandLine(std::vector<std::string>{"--frame"}).error, "option --frame goes with --png FILE");
 }
 
-TEST(CommandLine, HelpListsTheOptionsAndEveryMachine) {
+// The help as a person reads it in an 80-column terminal: its columns, the
+// keys, the machines, where to read more.
+TEST(CommandLine, HelpIsThisText) {
+    EXPECT_EQ(host::HelpText(),
+              "usage: korvandel [--speed NAME] [--print [--plain] | --png FILE [--frame]]\n"
+              "       korvandel --help | --version\n"
+              "The interview in this terminal, on a model of an MS-DOS PC with a colour VGA.\n"
+              "\n"
+              "  --speed NAME    the machine to model: how fast the scrolling runs (see below)\n"
+              "  --print         write the interview to standard output, with colours, and exit\n"
+              "  --plain         with --print: without colours\n"
+              "  --png FILE      write the document to a PNG file, as the VGA showed it\n"
+              "  --frame         with --png: the first screen (720x400) instead of the document\n"
+              "  -h, --help      show this help and exit\n"
+              "  -V, --version   show the version and exit\n"
+              "\n"
+              "Keys:\n"
+              "  Down, Up        one row down or up\n"
+              "  Page Down, Up   21 rows down or up, row by row\n"
+              "  End, Home       to the bottom or the top, row by row\n"
+              "  any key         stops a scroll on its way (and then acts)\n"
+              "  Esc             leave\n"
+              "\n"
+              "Machines for --speed (End, Home, Page Up and Page Down scroll as fast as the\n"
+              "machine could redraw; any key stops them):\n"
+              "  286             286 at 12 MHz, 8-bit ISA VGA\n"
+              "  386             386DX at 33 MHz, 16-bit ISA VGA (the default)\n"
+              "  486             486DX2 at 66 MHz, VESA local-bus VGA\n"
+              "  instant         no cost at all: everything at once\n"
+              "\n"
+              "To search the text: korvandel --print | less -R\n"
+              "The manual: man korvandel (in the source tree: man -l man/korvandel.1)\n");
+}
+
+TEST(CommandLine, HelpFitsEightyColumns) {
     const std::string help = host::HelpText();
-    EXPECT_EQ(help.rfind("usage: korvandel [--speed NAME] [--print [--plain]] [--png FILE [--frame]] [--help] [--version]\n", 0),
-              0u)
-        << help;
-    for (const char* word : {"--speed NAME", "--png FILE", "--frame", "--help", "--version", "  286 ", "  386 ", "  486 ", "  instant "})
-        EXPECT_NE(help.find(word), std::string::npos) << word << "\n" << help;
-    const auto defaultMark = help.find("(the default)");
-    ASSERT_NE(defaultMark, std::string::npos) << help;
-    const auto lineStart = help.rfind('\n', defaultMark) + 1;
-    EXPECT_EQ(help.substr(lineStart, 6), "  386 ") << help;
+    for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
 }
 
 TEST(CommandLine, VersionIsTheProjects) { EXPECT_EQ(host::VersionText(), "korvandel 0.9.0\n"); }
@@ -120,25 +175,72 @@ ProcessResult RunKorvandel(const std::string& arguments, Stream stream) {
 }
 
 TEST(CommandLine, KorvandelAnswersWithoutATerminal) {
-    const ProcessResult help = RunKorvandel("--help", Stream::Output);
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.output, host::HelpText());
-
-    const ProcessResult version = RunKorvandel("--version", Stream::Output);
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.output, "korvandel 0.9.0\n");
+    for (const char* option : {"--help", "-h"}) {
+        const ProcessResult help = RunKorvandel(option, Stream::Output);
+        EXPECT_EQ(help.status, 0) << option;
+        EXPECT_EQ(help.output, host::HelpText()) << option;
+    }
+    for (const char* option : {"--version", "-V"}) {
+        const ProcessResult version = RunKorvandel(option, Stream::Output);
+        EXPECT_EQ(version.status, 0) << option;
+        EXPECT_EQ(version.output, "korvandel 0.9.0\n") << option;
+    }
 
     const ProcessResult unknown = RunKorvandel("--speed pentium", Stream::Error);
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.output,
               "korvandel: no machine is called \"pentium\"\n"
-              "usage: korvandel [--speed NAME] [--print [--plain]] [--png FILE [--frame]] [--help] [--version]\n");
+              "usage: korvandel [--speed NAME] [--print [--plain] | --png FILE [--frame]]\n"
+              "       korvandel --help | --version\n");
 
     // A good command line goes on to need the terminal, as before.
     EXPECT_EQ(RunKorvandel("--speed pentium", Stream::Output).output, "");
     const ProcessResult run = RunKorvandel("--speed 486", Stream::Error);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, "korvandel: standard input is not a terminal\n");
+}
+
+// korvandel with `arguments`, SIGPIPE ignored, its standard output a pipe
+// whose reading end is closed: the status, and what it wrote to standard error.
+ProcessResult RunIntoClosedPipe(const std::vector<const char*>& arguments) {
+    int output[2], error[2];
+    if (pipe(output) != 0 || pipe(error) != 0) return {-1, "no pipe"};
+    close(output[0]);
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGPIPE, SIG_IGN);  // stays ignored across exec
+        dup2(output[1], STDOUT_FILENO);
+        dup2(error[1], STDERR_FILENO);
+        close(error[0]);
+        std::vector<char*> argv = {const_cast<char*>(KORVANDEL_TERMINAL)};
+        for (const char* argument : arguments) argv.push_back(const_cast<char*>(argument));
+        argv.push_back(nullptr);
+        execv(KORVANDEL_TERMINAL, argv.data());
+        _exit(127);
+    }
+    close(output[1]);
+    close(error[1]);
+    ProcessResult result{-1, ""};
+    char buffer[256];
+    for (ssize_t got; (got = read(error[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, static_cast<std::size_t>(got));
+    close(error[0]);
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    return result;
+}
+
+// What cannot be written whole is an error, as for --print: a full disk, or
+// a reader gone (with SIGPIPE ignored, the write fails with EPIPE).
+TEST(CommandLine, HelpAndVersionThatCannotBeWrittenEndWithOne) {
+    for (const char* option : {"--help", "--version", "-h", "-V"}) {
+        ProcessResult full;
+        full.status = Shell(std::string(KORVANDEL_TERMINAL) + " " + option + " </dev/null 2>&1 >/dev/full", &full.output);
+        EXPECT_EQ(full.status, 1) << option;
+        EXPECT_EQ(full.output, "korvandel: standard output: No space left on device\n") << option;
+        const ProcessResult closed = RunIntoClosedPipe({option});
+        EXPECT_EQ(closed.status, 1) << option;
+        EXPECT_EQ(closed.output, "korvandel: standard output: Broken pipe\n") << option;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/headless_run.h"
+#include "tests/host/shell.h"
 #include "host/picture/vga_raster.h"
 #include "pc/bios_keyboard.h"
 #include "pc/keyboard_layout.h"
@@ -120,6 +121,32 @@ TEST(PngExport, TheReadmesPictureIsTheFirstScreen) {
 TEST(PngExport, UnwritableFileFailsWithStatusOne) {
     EXPECT_EQ(RunKorvandel("--png /nonexistent-dir/x.png"), 1);
     EXPECT_FALSE(fs::exists("/nonexistent-dir/x.png"));
+    // The name in the message stays on its line.
+    std::string error;
+    EXPECT_EQ(Shell(std::string(KORVANDEL_TERMINAL) + " --png \"$(printf '/nonexistent-dir/a\\nb.png')\" 2>&1", &error), 1);
+    EXPECT_EQ(error, "korvandel: cannot create \"/nonexistent-dir/a\\nb.png\"\n");
+}
+
+// A file that fills up (the file size limit, with SIGXFSZ ignored so that
+// the write fails instead): at the first bytes, or only at the last flush.
+// Either way status 1 and a message, never 0 with a picture cut short.
+TEST(PngExport, AFileThatFillsUpFailsWithStatusOne) {
+    const TempDir dir;
+    const fs::path whole = dir.path / "whole.png";
+    ASSERT_EQ(RunKorvandel("--png " + whole.string()), 0);
+    constexpr std::uintmax_t BlockBytes = 512;  // ulimit -f counts these
+    const std::uintmax_t size = fs::file_size(whole);
+    ASSERT_GT(size, BlockBytes);
+    for (const std::uintmax_t blocks : {std::uintmax_t{1}, (size - 1) / BlockBytes}) {
+        const fs::path cut = dir.path / ("cut-" + std::to_string(blocks) + ".png");
+        std::string error;
+        const int status = Shell("ulimit -f " + std::to_string(blocks) + "; trap '' XFSZ; " + KORVANDEL_TERMINAL +
+                                     " --png " + cut.string() + " </dev/null 2>&1",
+                                 &error);
+        EXPECT_EQ(status, 1) << blocks << " blocks";
+        EXPECT_EQ(error, "korvandel: cannot write \"" + cut.string() + "\"\n") << blocks << " blocks";
+        EXPECT_LT(fs::file_size(cut), size) << blocks << " blocks";
+    }
 }
 
 }  // namespace

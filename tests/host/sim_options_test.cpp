@@ -65,8 +65,9 @@ TEST(SimOptions, ValuesAtTheirLimitsAreTaken) {
     EXPECT_EQ(Parse({"--fail-write", "2"})->setup.failWriteError, 29);
 }
 
+// No arguments at all is a run with nothing asked of it: the usage too.
 TEST(SimOptions, ARefusedCommandLineEndsWith64AndTheUsage) {
-    for (const char* arguments : {"--mode 300 --keys Esc", "--bogus", "--keys"}) {
+    for (const char* arguments : {"--mode 300 --keys Esc", "--bogus", "--keys", ""}) {
         const SimResult run = RunSim(arguments);
         EXPECT_EQ(run.status, 64) << arguments;
         EXPECT_EQ(run.output.rfind("usage: korvandel-sim ", 0), 0u) << arguments << ": " << run.output;
@@ -80,7 +81,7 @@ TEST(SimOptions, AFileThatCannotBeWrittenEndsWith74) {
         for (const char* path : {"/dev/full", "/nonexistent-directory/file"}) {
             const SimResult run = RunSim(std::string(option) + " " + path + " --keys Esc");
             EXPECT_EQ(run.status, 74) << option << " " << path;
-            EXPECT_NE(run.output.find(std::string("korvandel-sim: cannot write ") + path + "\n"), std::string::npos)
+            EXPECT_NE(run.output.find(std::string("korvandel-sim: cannot write \"") + path + "\"\n"), std::string::npos)
                 << option << " " << path << ": " << run.output;
         }
     }

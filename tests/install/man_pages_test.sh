@@ -18,6 +18,9 @@ documented() {
   awk -v item="$item" 'index($0, item " ") == 1 || $0 == item { found = 1 } END { exit !found }' "$1" ||
     { echo "$(basename "$1") lacks $2"; status=1; }
 }
-for option in $("$korvandel" --help | grep -o -- '^  --[a-z0-9-]*'); do documented "$pages/korvandel.1" "$option"; done
+# ("  -h, --help" lists the short form first.)
+for option in $("$korvandel" --help | grep -o -- '^  \(-[a-zA-Z], \)\{0,1\}--[a-z0-9-]*' | grep -o -- '--[a-z0-9-]*'); do
+  documented "$pages/korvandel.1" "$option"
+done
 for option in $("$sim" --help | grep -o -- '--[a-z0-9-]*' | sort -u); do documented "$pages/korvandel-sim.1" "$option"; done
 exit $status
