@@ -24,39 +24,59 @@ inline int Shell(const std::string& command, std::string* output = nullptr) {
 // Kills a private tmux server when the test that started it ends, however
 // it ends: a watcher process waits on a pipe only the test holds, and when
 // the test closes it (this object's end) or dies (an abort, a crash, a
-// kill), runs kill-server. A fixture's destructor alone cannot do that.
+// kill, ctest's at a time limit), runs kill-server. A fixture's destructor
+// alone cannot do that. ctest ends a test past its TIMEOUT by killing it and
+// the processes below it, so the watcher is no child of the test's: it is
+// forked twice (and in a session of its own), and the end of the test waits
+// for it on a second pipe, which it holds until kill-server is done.
 class TmuxServerReaper {
   public:
     explicit TmuxServerReaper(const std::string& socket) {
-        int ends[2];
-        if (pipe2(ends, O_CLOEXEC) != 0) return;
-        watcher_ = fork();
-        if (watcher_ == 0) {
-            // Nothing of the test's but the pipe's read end: another watcher's
+        int hold[2], done[2];
+        if (pipe2(hold, O_CLOEXEC) != 0) return;
+        if (pipe2(done, O_CLOEXEC) != 0) {
+            close(hold[0]);
+            close(hold[1]);
+            return;
+        }
+        const pid_t middle = fork();
+        if (middle == 0) {
+            setsid();
+            if (fork() != 0) _exit(0);
+            // Nothing of the test's but the two pipe ends: another watcher's
             // write end kept here would hold that one off its EOF.
             for (int fd = 3; fd < MaxDescriptors; ++fd)
-                if (fd != ends[0]) close(fd);
+                if (fd != hold[0] && fd != done[1]) close(fd);
             char byte;
-            while (read(ends[0], &byte, 1) > 0) {
+            while (read(hold[0], &byte, 1) > 0) {
             }
             const int null = open("/dev/null", O_RDWR);
             dup2(null, STDOUT_FILENO);
             dup2(null, STDERR_FILENO);
+            fcntl(done[1], F_SETFD, 0);  // held by kill-server to its end
             execlp("tmux", "tmux", "-L", socket.c_str(), "kill-server", static_cast<char*>(nullptr));
             _exit(127);
         }
-        close(ends[0]);
-        hold_ = ends[1];
+        close(hold[0]);
+        close(done[1]);
+        if (middle > 0) waitpid(middle, nullptr, 0);
+        hold_ = hold[1];
+        done_ = done[0];
     }
     ~TmuxServerReaper() {
         if (hold_ >= 0) close(hold_);
-        if (watcher_ > 0) waitpid(watcher_, nullptr, 0);
+        if (done_ >= 0) {
+            char byte;
+            while (read(done_, &byte, 1) > 0) {
+            }
+            close(done_);
+        }
     }
     TmuxServerReaper(const TmuxServerReaper&) = delete;
     TmuxServerReaper& operator=(const TmuxServerReaper&) = delete;
 
   private:
     static constexpr int MaxDescriptors = 1024;
-    pid_t watcher_ = -1;
     int hold_ = -1;
+    int done_ = -1;
 };
