@@ -52,7 +52,7 @@ web: all
 test-web: web
 	@[ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] || \
 	  (cd tests/web && npm ci --no-audit --no-fund)
-	@node tests/web/page_test.js $(WEB_BUILD)/site $(BUILD)/host/korvandel-sim $(BUILD)/host/raster_frames
+	@node tests/web/page_test.js $(WEB_BUILD)/site $(BUILD)/host/korvandel-sim $(BUILD)/host/raster_frames $(BUILD)/host/korvandel
 
 serve-web: web
 	@echo "korvandel on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"

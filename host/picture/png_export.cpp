@@ -38,12 +38,19 @@ std::optional<Picture> DrawProgramPicture(PngContent content) {
         picture.pixels.resize(RasterBytes(TextRows));
         DrawTextRows(run.frames.front(), look, picture.pixels);
     } else {
-        picture.height = ExportRows * CellHeight;
-        picture.pixels.resize(RasterBytes(ExportRows));
-        const std::span<const std::uint8_t> rows(run.pages.data() + ExportFirstRow * viewer::RowBytes,
-                                                 static_cast<std::size_t>(ExportRows) * viewer::RowBytes);
-        DrawTextRows(rows, look, picture.pixels);
+        picture = DrawDocumentPicture(run.pages, look);
     }
+    return picture;
+}
+
+Picture DrawDocumentPicture(std::span<const std::uint8_t> pages, const TextLook& look) {
+    Picture picture;
+    picture.width = RasterWidth;
+    picture.height = ExportRows * CellHeight;
+    picture.pixels.resize(RasterBytes(ExportRows));
+    const std::span<const std::uint8_t> rows(pages.data() + ExportFirstRow * viewer::RowBytes,
+                                             static_cast<std::size_t>(ExportRows) * viewer::RowBytes);
+    DrawTextRows(rows, look, picture.pixels);
     return picture;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/picture/png_encoder.h"
+#include "host/picture/vga_raster.h"
 
 namespace host {
 
@@ -19,6 +20,10 @@ enum class PngContent { Document, FirstScreen };
 // Runs the program up to its first screen and leaves it with Esc; the
 // picture of what was asked for, or nothing if the program did not get that far.
 std::optional<Picture> DrawProgramPicture(PngContent content);
+
+// The document's 160 rows in `pages` (the page buffer after the capture, at
+// least ExportBufferBytes long) in `look`'s colours.
+Picture DrawDocumentPicture(std::span<const std::uint8_t> pages, const TextLook& look);
 
 // Writes `picture` as an indexed-colour PNG (EncodePng); on failure the reason, one line.
 std::optional<std::string> WritePng(const std::string& path, const Picture& picture);

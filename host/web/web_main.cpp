@@ -12,14 +12,18 @@
 // scrolls as fast as the modelled machine did.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/document_export.h"
 #include "host/monitor_pacing.h"
 #include "host/key_tables.h"
+#include "host/picture/png_export.h"
 #include "host/picture/vga_raster.h"
 #include "pc/bios_keyboard.h"
 #include "pc/dos.h"
@@ -64,6 +68,18 @@ constexpr long TextBlinkFrames = 16;
 
 Pacing Pace;
 double LastYield = 0;  // the page's time when the program last let it draw
+PageState ToldState = Ended;
+bool StateTold = false;
+
+// The document as this run's capture left it in the page buffer, with the
+// colours it is browsed in: the page's text and picture downloads.
+struct CapturedDocument {
+    std::vector<std::uint8_t> pages;
+    TextLook look;
+};
+CapturedDocument Captured;
+std::string PageText;                // what the last PageText* call made
+std::vector<std::uint8_t> PagePng;  // the document's PNG, once asked for
 
 // What the canvas shows now, to draw only what changed.
 struct ShownScreen {
@@ -77,6 +93,10 @@ struct ShownScreen {
 ShownScreen Shown;
 std::vector<std::uint8_t> Pixels(RasterBytes(TextRows));
 double NextBlink = 0;
+// The text rows the last DrawPageScreen redrew: all of them, or the
+// cursor's alone when only its blink changed.
+int DirtyFirstRow = 0;
+int DirtyRowCount = 0;
 constexpr int KeyBufferBytes = 16;  // the longest key name the page sends and its NUL
 std::array<char, KeyBufferBytes> KeyBuffer{};
 
@@ -86,14 +106,34 @@ void SleepUntilKey() {
     while (pc::QueuedKeystrokes() == 0) WaitForPageKey();
 }
 
-void OnKeyRead() { TellPageState(Waiting, 0); }
+// The page hears of a state only when it changes: writing it restyles the
+// page, which a scroll would otherwise do at every step.
+void TellState(PageState state, int status) {
+    if (StateTold && state == ToldState && state != Ended) return;
+    StateTold = true;
+    ToldState = state;
+    TellPageState(state, status);
+}
+
+// Once the capture is done, the page buffer holds the document.
+void KeepCapturedDocument() {
+    if (!Captured.pages.empty() || viewer::Program.pageBuffer == nullptr) return;
+    Captured.pages.assign(viewer::Program.pageBuffer, viewer::Program.pageBuffer + viewer::PageBufferBytes);
+    Captured.look = {TextColoursOf(pc::Pc.vga), pc::Pc.vga.blinkEnabled, {}};
+}
+
+void OnKeyRead() {
+    KeepCapturedDocument();
+    TellState(Waiting, 0);
+}
 
 // The program waits for a key: the page shows the screen and the program
 // sleeps until a key is typed. The machine idled meanwhile: its clock
 // catches up with the page's.
 void OnKeyboardIdle() {
+    KeepCapturedDocument();
     AskForRedraw();
-    TellPageState(Waiting, 0);
+    TellState(Waiting, 0);
     SleepUntilKey();
     pc::IdleFor(IdleTime(Pace, pc::ShownNanoseconds(), PageNanoseconds()));
 }
@@ -103,7 +143,7 @@ void OnKeyboardIdle() {
 // draws; a page slower than the machine still draws and takes keys at the
 // monitor's rate. Keys typed meanwhile are in the buffer when it goes on.
 void OnKeyStatus() {
-    TellPageState(Scrolling, 0);
+    TellState(Scrolling, 0);
     const bool ahead = TimeAhead(Pace, pc::ShownNanoseconds(), PageNanoseconds()) > 0;
     if (!ahead && PageMilliseconds() - LastYield < RefreshMilliseconds) return;
     AskForRedraw();
@@ -175,7 +215,23 @@ EMSCRIPTEN_KEEPALIVE int DrawPageScreen() {
                       now.phase.textOn == Shown.phase.textOn && now.phase.cursorOn == Shown.phase.cursorOn;
     if (same) return 0;
     const TextLook look{now.colours, now.blinkEnabled, now.phase};
-    DrawTextRows(now.cells, look, Pixels);
+    const bool onlyCursorBlinked = Shown.valid && now.cells == Shown.cells && now.colours == Shown.colours &&
+                                   now.blinkEnabled == Shown.blinkEnabled && !textBlinks &&
+                                   now.cursor.shown == Shown.cursor.shown && now.cursor.row == Shown.cursor.row &&
+                                   now.cursor.column == Shown.cursor.column && now.cursor.startLine == Shown.cursor.startLine &&
+                                   now.cursor.endLine == Shown.cursor.endLine;
+    if (onlyCursorBlinked) {
+        // The cursor's row alone, drawn again with or without it.
+        const std::size_t row = static_cast<std::size_t>(now.cursor.row);
+        DrawTextRows(std::span(now.cells).subspan(row * TextRowBytes, TextRowBytes), look,
+                     std::span(Pixels).subspan(row * RasterBytes(1), RasterBytes(1)));
+        DirtyFirstRow = now.cursor.row;
+        DirtyRowCount = 1;
+    } else {
+        DrawTextRows(now.cells, look, Pixels);
+        DirtyFirstRow = 0;
+        DirtyRowCount = TextRows;
+    }
     DrawCursor(now.cursor, now.cells, look, Pixels);
     now.valid = true;
     Shown = now;
@@ -183,6 +239,63 @@ EMSCRIPTEN_KEEPALIVE int DrawPageScreen() {
 }
 
 EMSCRIPTEN_KEEPALIVE std::uint8_t* PageScreenPixels() { return Pixels.data(); }
+EMSCRIPTEN_KEEPALIVE int PageDirtyFirstRow() { return DirtyFirstRow; }
+EMSCRIPTEN_KEEPALIVE int PageDirtyRowCount() { return DirtyRowCount; }
+
+// The window's 21 rows as the screen shows them now, as text: one line each
+// (as korvandel --print --plain writes a row), in UTF-8; PageTextBytes
+// gives the length. Empty while the program is not browsing.
+EMSCRIPTEN_KEEPALIVE const char* PageWindowText() {
+    PageText.clear();
+    if (viewer::Program.pageBuffer != nullptr && ToldState != Starting && ToldState != Ended) {
+        std::array<std::uint8_t, viewer::RowBytes> row;
+        for (int line = 0; line < viewer::WindowRows; ++line) {
+            const int screenRow = viewer::WindowFirstRow - 1 + line;
+            for (int i = 0; i < viewer::RowBytes; ++i)
+                row[i] = pc::VideoByte(pc::ColourSegment, static_cast<std::uint16_t>(screenRow * viewer::RowBytes + i));
+            PageText += ExportRow(row, ExportStyle::Plain);
+        }
+    }
+    return PageText.data();
+}
+EMSCRIPTEN_KEEPALIVE int PageTextBytes() { return static_cast<int>(PageText.size()); }
+
+// How far down the document the window's bottom stands, in per cent, as the
+// program's bar counts it; -1 while the program is not browsing. The window
+// is found by its rows in the page buffer.
+EMSCRIPTEN_KEEPALIVE int PageBarPercentage() {
+    const std::uint8_t* pages = viewer::Program.pageBuffer;
+    if (pages == nullptr || ToldState == Starting || ToldState == Ended) return -1;
+    constexpr int Percent = 100;
+    const int windowStart = (viewer::WindowFirstRow - 1) * viewer::RowBytes;
+    for (int top = 1; top + viewer::WindowRows <= viewer::ContentRows; ++top) {
+        bool matches = true;
+        for (int i = 0; i < viewer::WindowRows * viewer::RowBytes && matches; ++i)
+            matches = pages[top * viewer::RowBytes + windowStart + i] ==
+                      pc::VideoByte(pc::ColourSegment, static_cast<std::uint16_t>(windowStart + i));
+        if (matches) return std::min(Percent, (top + viewer::WindowBottomOffset) * Percent / viewer::ContentRows);
+    }
+    return -1;
+}
+
+// The whole interview as korvandel --print --plain writes it; empty before
+// the first capture.
+EMSCRIPTEN_KEEPALIVE const char* PageDocumentText() {
+    PageText = Captured.pages.empty() ? std::string() : ExportDocument(Captured.pages, ExportStyle::Plain);
+    return PageText.data();
+}
+
+// The document's PNG as korvandel --png writes it; PagePngBytes gives its
+// length (0 before the first capture).
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* PageDocumentPng() {
+    if (PagePng.empty() && !Captured.pages.empty()) PagePng = EncodePng(DrawDocumentPicture(Captured.pages, Captured.look));
+    return PagePng.data();
+}
+EMSCRIPTEN_KEEPALIVE int PagePngBytes() { return static_cast<int>(PagePng.size()); }
+
+// The page was out of sight, where it gets no animation frames: a scroll
+// goes on from where it stood rather than catching up at once.
+EMSCRIPTEN_KEEPALIVE void RestartPagePacing() { Pace = StartPacing(pc::ShownNanoseconds(), PageNanoseconds()); }
 EMSCRIPTEN_KEEPALIVE double PageNextBlink() { return NextBlink; }
 // Where the page writes a key's name for TypePageKey.
 EMSCRIPTEN_KEEPALIVE char* PageKeyBuffer() { return KeyBuffer.data(); }
@@ -198,12 +311,12 @@ EMSCRIPTEN_KEEPALIVE char* PageKeyBuffer() { return KeyBuffer.data(); }
         start.profile = profile;
         pc::Pc.hooks = {OnKeyRead, OnKeyboardIdle, OnKeyStatus};
         pc::ResetMachine(start);
-        TellPageState(Starting, 0);
+        TellState(Starting, 0);
         Pace = StartPacing(pc::ShownNanoseconds(), PageNanoseconds());
         const pc::ExecResult result = pc::Int21Exec(viewer::KorvandelProgram);
         pc::Pc.hooks = {};
         AskForRedraw();
-        TellPageState(Ended, result.started ? result.status : pc::NotStartedStatus);
+        TellState(Ended, result.started ? result.status : pc::NotStartedStatus);
         pc::FlushKeyboard();
         SleepUntilKey();
         pc::FlushKeyboard();
