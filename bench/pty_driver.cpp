@@ -455,6 +455,13 @@ std::size_t TotalBytes(const std::vector<Burst>& bursts) {
     return bytes;
 }
 
+// With --start-only, only the first screen and the memory (the moves are
+// not typed): for a program run under a counting tool, or the floor program.
+bool StartOnly = false;
+// With --floor-program PATH, that program's first screen is timed in turn
+// with the others, and its median is the floor of the first screen's time.
+std::vector<RunFigures> FloorRuns;
+
 // With --dump DIR, the bytes of the last run's first screen and moves go to DIR/LABEL-MOVE.
 std::string DumpDirectory;
 
@@ -486,6 +493,7 @@ std::optional<RunFigures> RunOnce(const char* label, const std::vector<std::stri
     cleared.fill(MostCommonBlank(shown, 0, TerminalRows - 1));
     figures.firstScreenFloor = static_cast<double>(ClearBytes + FloorBytes(cleared, std::nullopt, shown));
     for (const Move& move : Moves) {
+        if (StartOnly) break;
         const long writesBefore = WriteCalls(session->pid);
         const Clock::time_point sent = Clock::now();
         SendKeys(*session, move.keys);
@@ -564,7 +572,11 @@ void PrintFigures(const std::vector<RunFigures>& ours, const std::vector<RunFigu
     std::printf("figure\tkorvandel\tless -R\tfloor\ttarget\tstands\n");
 
     auto [seconds, pagerSeconds] = both([](const RunFigures& r) { return std::optional(r.firstScreenSeconds); });
-    PrintFigure({"first screen: seconds from exec", seconds, pagerSeconds, -1, "<= less", paired ? Met(seconds <= pagerSeconds) : -1},
+    const double floorSeconds = FloorRuns.empty() ? -1 : MedianOf(FloorRuns, [](const RunFigures& r) {
+        return std::optional(r.firstScreenSeconds);
+    });
+    PrintFigure({"first screen: seconds from exec", seconds, pagerSeconds, floorSeconds, "<= 0.9x less",
+                 paired ? Met(seconds <= 0.9 * pagerSeconds) : -1},
                 "%.4f");
     auto [bytes, pagerBytes] = both([](const RunFigures& r) { return std::optional(r.firstScreenBytes); });
     const double floor = MedianOf(ours, [](const RunFigures& r) { return std::optional(r.firstScreenFloor); });
@@ -576,7 +588,7 @@ void PrintFigures(const std::vector<RunFigures>& ours, const std::vector<RunFigu
     }
 
     for (const Move& move : Moves) {
-        if (!move.measured) continue;
+        if (!move.measured || StartOnly) continue;
         const std::string name = move.name;
         const std::string shownName = Label.empty() ? name : Label + " " + name;
         const auto field = [&](double MoveFigures::*member) {
@@ -608,8 +620,8 @@ void PrintFigures(const std::vector<RunFigures>& ours, const std::vector<RunFigu
 }
 
 int Usage() {
-    std::fputs("usage: pty_driver [--runs N] [--label TEXT] [--moves-only] [--dump DIR] [--pager-document FILE]\n"
-               "                  [--] KORVANDEL [ARG ...]\n"
+    std::fputs("usage: pty_driver [--runs N] [--label TEXT] [--moves-only] [--start-only] [--quit KEYS]\n"
+               "                  [--dump DIR] [--pager-document FILE] [--floor-program PATH] [--] KORVANDEL [ARG ...]\n"
                "runs KORVANDEL and, with --pager-document, /usr/bin/less -R FILE on an 80x25 pty\n",
                stderr);
     return 64;
@@ -620,6 +632,8 @@ int Usage() {
 int main(int argc, char** argv) {
     int runs = DefaultRuns;
     std::string document;
+    std::string floorProgram;
+    std::string quitKeys = "\x1b";
     int index = 1;
     for (; index < argc; ++index) {
         const std::string option = argv[index];
@@ -633,6 +647,12 @@ int main(int argc, char** argv) {
             DumpDirectory = argv[++index];
         } else if (option == "--pager-document" && index + 1 < argc) {
             document = argv[++index];
+        } else if (option == "--floor-program" && index + 1 < argc) {
+            floorProgram = argv[++index];
+        } else if (option == "--start-only") {
+            StartOnly = true;
+        } else if (option == "--quit" && index + 1 < argc) {
+            quitKeys = argv[++index];
         } else if (option == "--") {
             ++index;
             break;
@@ -649,9 +669,16 @@ int main(int argc, char** argv) {
     std::vector<RunFigures> ours, theirs;
     for (int run = 0; run < runs; ++run) {
         // In turn, so that a machine slowing down weighs on both alike.
-        if (auto figures = RunOnce("korvandel", korvandel, "\x1b")) ours.push_back(*figures);
+        if (auto figures = RunOnce("korvandel", korvandel, quitKeys.c_str())) ours.push_back(*figures);
         if (!document.empty())
             if (auto figures = RunOnce("less", pager, "q")) theirs.push_back(*figures);
+        if (!floorProgram.empty()) {
+            const bool startOnly = StartOnly;
+            StartOnly = true;
+            // The floor program reads a line: its terminal keeps its cooked modes.
+            if (auto figures = RunOnce("floor", {floorProgram}, "\r")) FloorRuns.push_back(*figures);
+            StartOnly = startOnly;
+        }
     }
     if (ours.empty()) {
         std::fprintf(stderr, "pty_driver: %s showed nothing\n", korvandel[0].c_str());

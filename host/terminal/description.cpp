@@ -3,6 +3,9 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <charconv>
+#include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace host {
@@ -10,6 +13,7 @@ namespace host {
 namespace {
 
 constexpr int SetUpDone = 0;  // what setupterm returns when it found the type
+constexpr int DecimalDigits = 12;  // an int's, with its sign
 
 bool Present(const char* value) { return value != nullptr && value != reinterpret_cast<const char*>(-1); }
 
@@ -19,6 +23,39 @@ std::string* PaddedOut = nullptr;
 int AppendPadded(int byte) {
     *PaddedOut += static_cast<char>(byte);
     return byte;
+}
+
+// The common case done here: a string whose only codes are %i (1-based),
+// %p1%d, %p2%d and %% (xterm's cup, hpa, vpa, cuf, csr); nothing for any
+// other, which tiparm then formats. tiparm costs some two thousand
+// instructions a call, and a first screen makes a few hundred.
+std::optional<std::string> WithPlainParameters(std::string_view capability, int first, int second) {
+    std::string out;
+    int offset = 0;
+    for (std::size_t i = 0; i < capability.size(); ++i) {
+        if (capability[i] != '%') {
+            out += capability[i];
+            continue;
+        }
+        const std::string_view code = capability.substr(i + 1, 4);
+        if (code.starts_with('%')) {
+            out += '%';
+            i += 1;
+        } else if (code.starts_with('i')) {
+            offset = 1;
+            i += 1;
+        } else if (code == "p1%d" || code == "p2%d") {
+            const int value = (code[1] == '1' ? first : second) + offset;
+            char digits[DecimalDigits];
+            const auto [end, error] = std::to_chars(digits, digits + DecimalDigits, value);
+            if (error != std::errc{}) return std::nullopt;
+            out.append(digits, end);
+            i += code.size();
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -43,12 +80,14 @@ bool DescriptionFlag(const char* name) { return tigetflag(name) > 0; }
 
 std::string WithParameters(const char* capability, int first, int second) {
     if (capability == nullptr) return {};
+    if (auto plain = WithPlainParameters(capability, first, second)) return std::move(*plain);
     const char* text = tiparm(capability, first, second);
     return text != nullptr ? text : "";
 }
 
 std::string Padded(const char* capability) {
     if (capability == nullptr) return {};
+    if (std::strstr(capability, "$<") == nullptr) return capability;  // no padding: the bytes as they are
     std::string out;
     PaddedOut = &out;
     tputs(capability, 1, AppendPadded);

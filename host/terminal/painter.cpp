@@ -239,9 +239,46 @@ struct Scroll {
     int gain = 0;
 };
 
+// A row's look as one number, equal for rows that look the same (blanks by
+// their background alone); UnknownRow where a cell is not known.
+constexpr std::uint64_t UnknownRow = ~std::uint64_t{0};
+constexpr std::uint64_t HashStep = 0x100000001B3;  // FNV-1a's prime
+
+std::uint64_t RowHash(const PaintedScreen& screen, int row, bool checkKnown) {
+    std::uint64_t hash = 0xCBF29CE484222325;
+    const auto mix = [&hash](std::uint64_t value) { hash = (hash ^ value) * HashStep; };
+    for (int column = 0; column < PaintedColumns; ++column) {
+        if (checkKnown && !Painter.known[row][column]) return UnknownRow;
+        const PaintedCell& cell = screen[row][column];
+        if (IsBlank(cell)) {
+            mix(static_cast<std::uint32_t>(cell.background));
+            continue;
+        }
+        mix(cell.glyph | std::uint64_t{cell.attributes} << 32);
+        mix(static_cast<std::uint32_t>(cell.foreground) | std::uint64_t{static_cast<std::uint32_t>(cell.background)} << 32);
+    }
+    return hash == UnknownRow ? hash - 1 : hash;
+}
+
 // The scroll that brings most rows into place: for each distance, the runs
-// of rows that it would bring from where they are shown.
+// of rows that it would bring from where they are shown. Rows are compared
+// by their hashes first, cell by cell only where those agree.
 std::optional<Scroll> FindScroll(const PaintedScreen& wanted) {
+    std::array<std::uint64_t, PaintedRows> wantedHash{}, shownHash{};
+    for (int row = 0; row < Painter.rows; ++row) {
+        wantedHash[row] = RowHash(wanted, row, false);
+        shownHash[row] = RowHash(Painter.shown, row, true);
+    }
+    // Each pair of rows compared at most once (blank rows match many).
+    constexpr std::int8_t NotCompared = -1;
+    std::array<std::array<std::int8_t, PaintedRows>, PaintedRows> compared;
+    for (auto& row : compared) row.fill(NotCompared);
+    const auto same = [&](int row, int from) {
+        if (shownHash[from] == UnknownRow || wantedHash[row] != shownHash[from]) return false;
+        std::int8_t& known = compared[row][from];
+        if (known == NotCompared) known = RowSame(wanted, row, Painter.shown, from) ? 1 : 0;
+        return known == 1;
+    };
     std::optional<Scroll> best;
     const int rows = Painter.rows;
     for (int distance = -(rows - MinScrolledRows); distance <= rows - MinScrolledRows; ++distance) {
@@ -249,10 +286,10 @@ std::optional<Scroll> FindScroll(const PaintedScreen& wanted) {
         int runStart = -1, gain = 0;
         for (int row = 0; row <= rows; ++row) {
             const int from = row + distance;
-            const bool lands = row < rows && from >= 0 && from < rows && RowSame(wanted, row, Painter.shown, from);
+            const bool lands = row < rows && from >= 0 && from < rows && same(row, from);
             if (lands) {
                 if (runStart < 0) runStart = row, gain = 0;
-                if (!RowSame(wanted, row, Painter.shown, row)) ++gain;
+                if (!same(row, row)) ++gain;
                 continue;
             }
             if (runStart >= 0 && gain >= MinScrolledRows && (!best || gain > best->gain)) {
@@ -483,8 +520,13 @@ std::string PaintBytes(const PaintedScreen& wanted, bool placeCursor, int cursor
     std::string out;
     if (Painter.strings.scrollRegion != nullptr)
         if (const auto scroll = FindScroll(wanted)) ApplyScroll(out, *scroll);
+    // Each row's first change, found once: painting a row changes no other's.
+    std::array<int, PaintedRows> firstChange{};
     std::array<bool, PaintedRows> pending{};
-    for (int row = 0; row < Painter.rows; ++row) pending[row] = FirstChange(wanted, row) >= 0;
+    for (int row = 0; row < Painter.rows; ++row) {
+        firstChange[row] = FirstChange(wanted, row);
+        pending[row] = firstChange[row] >= 0;
+    }
     // Rows in the order that changes the pen least: next, the row whose first
     // change needs the fewest bytes of pen from the one in use (the bar in
     // its own colours goes after the window row it would otherwise split).
@@ -493,7 +535,7 @@ std::string PaintBytes(const PaintedScreen& wanted, bool placeCursor, int cursor
         std::size_t nextCost = 0;
         for (int row = 0; row < Painter.rows; ++row) {
             if (!pending[row]) continue;
-            const std::size_t cost = PenChangeBytes(PenFor(wanted[row][FirstChange(wanted, row)]));
+            const std::size_t cost = PenChangeBytes(PenFor(wanted[row][firstChange[row]]));
             if (next < 0 || cost < nextCost) next = row, nextCost = cost;
         }
         if (next < 0) break;
@@ -533,7 +575,7 @@ std::string ClearScreenBytes(bool screenFollows) {
     };
     for (int row = 0; row < Painter.terminalRows; ++row) {
         const int lastCell = row == Painter.terminalRows - 1 && s.wrapsAtLastColumn ? 1 : 0;
-        if (!screenFollows || row < Painter.top || row >= Painter.top + PaintedRows) {
+        if (!screenFollows || row < Painter.top || row >= Painter.top + Painter.rows) {
             blanks(row, 0, Painter.terminalColumns - lastCell);
             continue;
         }

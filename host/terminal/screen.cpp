@@ -150,12 +150,27 @@ void UpdateColours() {
     for (int index = 0; index < ColourIndices; ++index) rgb[index] = RgbOfDacEntry(pc::Pc.vga.dac[pc::Pc.vga.palette[index]]);
     if (Terminal.coloursValid && rgb == Terminal.rgbOfIndex) return;
     Terminal.rgbOfIndex = rgb;
+    // Where the two colours are mapped each on its own (256, 16 colours,
+    // direct), each index's pair of numbers is found once, not once for
+    // every combination: the nearest palette entry is a search.
+    const bool separate = Terminal.depth != ColourDepth::Palette8 && Terminal.depth != ColourDepth::Monochrome;
+    std::array<int, ColourIndices> foregrounds{}, backgrounds{};
+    if (separate)
+        for (int index = 0; index < ColourIndices; ++index) {
+            foregrounds[index] = MapColour(rgb[index], Terminal.depth, true, Terminal.directPaletteNumbers).number;
+            backgrounds[index] = MapColour(rgb[index], Terminal.depth, false, Terminal.directPaletteNumbers).number;
+        }
     for (const bool blank : {false, true})
         for (int foreground = 0; foreground < ColourIndices; ++foreground)
-            for (int background = 0; background < ColourIndices; ++background)
-                Terminal.videoOf[blank][foreground][background] =
-                    host::ChooseCellVideo(rgb[foreground], rgb[background], blank, Terminal.depth,
-                                          Terminal.directPaletteNumbers);
+            for (int background = 0; background < ColourIndices; ++background) {
+                CellVideo& video = Terminal.videoOf[blank][foreground][background];
+                if (separate) {
+                    video = CellVideo{foregrounds[foreground], backgrounds[background]};
+                    continue;
+                }
+                video = host::ChooseCellVideo(rgb[foreground], rgb[background], blank, Terminal.depth,
+                                              Terminal.directPaletteNumbers);
+            }
     Terminal.coloursValid = true;
 }
 
