@@ -91,11 +91,13 @@ TEST(KeyTables, EveryNamedKeyReachesEveryTable) {
     const std::string readmeKeys = Section(readme, "## Keys", "\n## ");
     const std::string manualKeys = Section(manual, ".Sh KEYS", "\n.Sh");
     const std::string manualList = Section(manualKeys, "\n.It", "\n.El");
+    const std::string pageHelp = Section(ReadSource("host/web/index.html"), "<h2 id=\"help-title\">Keys</h2>", "</table>");
     ASSERT_FALSE(simKeysLine.empty());
     ASSERT_FALSE(simManualKeys.empty());
     ASSERT_FALSE(readmeTable.empty());
     ASSERT_FALSE(readmeKeys.empty());
     ASSERT_FALSE(manualList.empty());
+    ASSERT_FALSE(pageHelp.empty());
     ASSERT_FALSE(manualKeys.empty());
 
     for (const host::NamedKey& key : host::NamedKeys) {
@@ -119,6 +121,7 @@ TEST(KeyTables, EveryNamedKeyReachesEveryTable) {
         const std::string label = key.label;
         EXPECT_TRUE(readmeTable.find(label) != std::string::npos) << name << ": not in README.md's table of keys";
         EXPECT_TRUE(manualList.find(label) != std::string::npos) << name << ": not under KEYS in man/korvandel.1";
+        EXPECT_TRUE(pageHelp.find(label) != std::string::npos) << name << ": not in the web page's help (host/web/index.html)";
         // The viewer takes an extended key's scan code as the character of that
         // number, so the upper-case letter with that code acts as well.
         const int scan = key.keystroke >> ScanShift;
@@ -145,4 +148,20 @@ TEST(KeyTables, PageKeysAreTheTerminalsKeystrokes) {
         {"F13", std::nullopt}, {"Shift", std::nullopt}, {"\xC3\xA9", std::nullopt}, {"", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(host::KeystrokeOfPageKey(c.pageName), c.keystroke) << c.pageName;
+}
+
+// The page's touch keys (host/web/index.html, data-key) type named keys.
+TEST(KeyTables, ThePagesTouchKeysAreNamedKeys) {
+    const std::string page = ReadSource("host/web/index.html");
+    const std::string attribute = "data-key=\"";
+    int keys = 0;
+    for (auto at = page.find(attribute); at != std::string::npos; at = page.find(attribute, at + 1)) {
+        const auto start = at + attribute.size();
+        const std::string pageName = page.substr(start, page.find('"', start) - start);
+        ++keys;
+        EXPECT_TRUE(std::any_of(std::begin(host::NamedKeys), std::end(host::NamedKeys),
+                                [&](const host::NamedKey& key) { return key.pageName && pageName == key.pageName; }))
+            << pageName << ": a touch key that is no named key's page name (host/key_tables.h)";
+    }
+    EXPECT_GT(keys, 0) << "no touch keys found in host/web/index.html";
 }
