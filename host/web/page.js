@@ -65,8 +65,8 @@
     }
     if (keyWake && !settledThisWait) {
       settledThisWait = true;
-      showText();
-      counts.settles += 1;
+      // The text and the links after the picture is shown, outside the frame.
+      setTimeout(settle, 0);
     }
     clearTimeout(blinkTimer);
     var blink = Module._PageNextBlink();
@@ -74,6 +74,12 @@
     var wakes = frameWakes;
     frameWakes = [];
     wakes.forEach(function (wake) { wake(); });
+  }
+
+  function settle() {
+    showText();
+    counts.settles += 1;
+    if (!textLink.href) offerText();
   }
 
   // ---- the text over the canvas
@@ -357,11 +363,6 @@
     enableLink(pngLink, new Blob([HEAPU8.slice(pointer, pointer + bytes)], { type: "image/png" }));
     pngLink.click();
   });
-  var settleForLinks = Module.korvandelPage.sleepUntilKey;
-  Module.korvandelPage.sleepUntilKey = function (wake) {
-    settleForLinks(wake);
-    offerText();
-  };
 
   // ---- out of sight
 
