@@ -7,7 +7,8 @@
 // must start the program again; the downloads must be what korvandel
 // --print --plain and --png write; axe-core must find no violation; the page
 // must explain why it cannot start (a missing program, opened from a file,
-// JavaScript off), act on keys typed while it loads, leave the browser its
+// JavaScript off), act on keys typed while it loads, go on with a scroll
+// where it stood after being out of sight, leave the browser its
 // own gestures, and offer touch keys and a help panel; it must log no
 // console errors where it starts.
 //
@@ -414,6 +415,45 @@ async function checkFailures(browser) {
   await noScript.close();
 }
 
+// A scroll in a page out of sight waits, and when the page is seen again
+// goes on from where it stood instead of jumping to its end.
+async function checkHiddenPage(browser, url, scratch) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 960, height: 720 });
+  await page.goto(url, { waitUntil: "load" });
+  await settleAfter(page, 0);
+  const settled = await settles(page);
+  const drawn = await page.evaluate(() => window.korvandelCounts.drawn);
+  await page.keyboard.press("End");
+  await page.waitForFunction((n) => window.korvandelCounts.drawn > n + 2, { timeout: SettleTimeout }, drawn);
+  const other = await browser.newPage();
+  await other.bringToFront();
+  assert.equal(await page.evaluate(() => document.visibilityState), "hidden", "the page behind another");
+  const EndMilliseconds = 480;  // End's scroll from the top at the default speed
+  await new Promise((resolve) => setTimeout(resolve, 3 * EndMilliseconds));
+  assert.equal(await settles(page), settled, "the scroll went on out of sight");
+  await page.evaluate(() => {
+    window.seenPictures = new Set();
+    const canvas = document.getElementById("screen");
+    const context = canvas.getContext("2d");
+    const look = () => {
+      const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      let hash = 2166136261;
+      for (let i = 0; i < data.length; i += 4) hash = Math.imul(hash ^ data[i] ^ data[i + 1] << 8 ^ data[i + 2] << 16, 16777619);
+      window.seenPictures.add(hash >>> 0);
+      if (document.body.dataset.state !== "waiting") requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  });
+  await page.bringToFront();
+  await other.close();
+  await settleAfter(page, settled);
+  samePicture(await canvasPixels(page), expectedPictures("End Esc", scratch)[1], "End, seen again");
+  const seen = await page.evaluate(() => window.seenPictures.size);
+  assert.ok(seen >= 4, "seen again, End showed only " + seen + " pictures on the rest of its way");
+  await page.close();
+}
+
 // On a touch screen: the keys the phone lacks, as buttons; a tap after Esc starts again.
 async function checkTouchKeys(browser, url, scratch) {
   const page = await browser.newPage();
@@ -463,11 +503,12 @@ async function main() {
     const lines = execFileSync(korvandel, ["--print", "--plain"]).toString("utf8").split("\n");
     const seen = await checkBrowsing(browser, addressOf(server), scratch, lines);
     await checkSlowLoad(browser, scratch);
+    await checkHiddenPage(browser, addressOf(server), scratch);
     await checkFailures(browser);
     await checkTouchKeys(browser, addressOf(server), scratch);
     console.log("web page: first screen, Down, Page Down, End (" + seen + " pictures), Home, their text, selection " +
                 "and copy, the wheel and swipes, the browser's gestures, help, downloads, Esc and restart, axe-core, " +
-                "a slow load, a missing program, a file, no JavaScript, the touch keys");
+                "a slow load, a page out of sight, a missing program, a file, no JavaScript, the touch keys");
   } catch (error) {
     failed = true;
     console.error(error.stack || error);
