@@ -5,6 +5,7 @@
 #include "pc/bios_video.h"
 #include "pc/machine.h"
 #include "pc/memory_bus.h"
+#include "screen/program_data.h"
 #include "screen/runtime.h"
 #include "screen/text_channel.h"
 

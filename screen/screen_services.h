@@ -6,7 +6,6 @@
 #include <span>
 
 #include "pc/address_space.h"
-#include "screen/program_data.h"
 
 namespace screen {
 

@@ -1,6 +1,7 @@
 // The browse phase: the frame screen with a 21-row window onto the captured
 // rows and the progress bar, moved by the keys until Esc.
 #include "content/frame.h"
+#include "screen/program_data.h"
 #include "screen/runtime.h"
 #include "screen/screen_services.h"
 #include "screen/text_channel.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "content/document.h"
+#include "screen/program_data.h"
 #include "screen/runtime.h"
 #include "screen/screen_services.h"
 #include "screen/text_channel.h"

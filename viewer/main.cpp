@@ -1,5 +1,6 @@
 // The main procedure: bring the console into the viewer's state, run the
 // viewer, put back the mode, the screen and the cursor found at start.
+#include "screen/program_data.h"
 #include "screen/runtime.h"
 #include "screen/screen_services.h"
 #include "viewer/viewer.h"

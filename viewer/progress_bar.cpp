@@ -1,5 +1,6 @@
 // The progress bar: how far down the document the window's bottom line
 // stands, in half-cell steps over 15 cells of row 1.
+#include "screen/program_data.h"
 #include "screen/screen_services.h"
 #include "screen/text_channel.h"
 #include "viewer/viewer.h"

@@ -1,3 +1,4 @@
+#include "screen/program_data.h"
 #include "screen/runtime.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+#include "screen/program_data.h"
 #include "screen/screen_services.h"
 
 #include "pc/bios_video.h"

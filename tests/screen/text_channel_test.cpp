@@ -1,3 +1,4 @@
+#include "screen/program_data.h"
 #include "screen/text_channel.h"
 
 #include <regex>

@@ -4,6 +4,7 @@
 
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "screen/program_data.h"
 #include "screen/runtime.h"
 #include "screen/screen_services.h"
 #include "viewer/viewer.h"
