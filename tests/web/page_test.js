@@ -297,6 +297,26 @@ async function checkBrowsing(browser, url, scratch, lines) {
                    "which wheels the page takes");
   await settleAfter(page, gestures.settled);  // the plain wheel's rows
   await pressAndSettle(page, "Home");
+  // Two fingers are a pinch, the browser's zoom: neither prevented nor a scroll.
+  const pinch = await page.evaluate(() => {
+    const stage = document.getElementById("stage");
+    const at = (id, x, y) => new Touch({ identifier: id, target: stage, clientX: x, clientY: y });
+    const send = (type, touches) => {
+      const event = new TouchEvent(type, { touches, targetTouches: touches, changedTouches: touches,
+                                           bubbles: true, cancelable: true });
+      stage.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    const drawn = window.korvandelCounts.drawn;
+    send("touchstart", [at(1, 400, 300), at(2, 500, 400)]);
+    const prevented = send("touchmove", [at(1, 380, 200), at(2, 520, 500)]);
+    send("touchend", []);
+    return { prevented, drawn };
+  });
+  assert.equal(pinch.prevented, false, "a pinch is not prevented");
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  assert.equal(await page.evaluate(() => window.korvandelCounts.drawn), pinch.drawn, "a pinch moved the window");
+  await pressAndSettle(page, "Home");
   await page.evaluate(() => window.addEventListener("keydown", (event) => {
     if (event.key === "Tab") window.tabPrevented = event.defaultPrevented;
   }));
