@@ -110,8 +110,11 @@ struct Matcher {
     Matcher(std::span<const std::uint8_t> bytes, std::span<const int> distances)
         : data(bytes), likelyDistances(distances) {}
 
-    // Extends `best` with the match at `candidate`, if it is longer.
+    // Extends `best` with the match at `candidate`, if it is longer. A best
+    // match as long as the limit already reaches the data's end: nothing
+    // beyond it may be read.
     void Try(std::size_t at, int candidate, int limit, Token& best) const {
+        if (best.length >= limit) return;
         if (best.length > 0 && data[candidate + best.length] != data[at + best.length]) return;
         const int length = CommonLength(data.data() + candidate, data.data() + at, limit);
         if (length > best.length) best = {static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(at - candidate)};
