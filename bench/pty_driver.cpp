@@ -458,6 +458,9 @@ std::size_t TotalBytes(const std::vector<Burst>& bursts) {
 // With --start-only, only the first screen and the memory (the moves are
 // not typed): for a program run under a counting tool, or the floor program.
 bool StartOnly = false;
+// With --first-moves N, only the first N moves are typed (the first is Down):
+// a count with one move, less the count with none, is that move's.
+int MovesLimit = -1;
 // With --floor-program PATH, that program's first screen is timed in turn
 // with the others, and its median is the floor of the first screen's time.
 std::vector<RunFigures> FloorRuns;
@@ -492,8 +495,9 @@ std::optional<RunFigures> RunOnce(const char* label, const std::vector<std::stri
     Screen cleared;
     cleared.fill(MostCommonBlank(shown, 0, TerminalRows - 1));
     figures.firstScreenFloor = static_cast<double>(ClearBytes + FloorBytes(cleared, std::nullopt, shown));
+    int movesTyped = 0;
     for (const Move& move : Moves) {
-        if (StartOnly) break;
+        if (StartOnly || (MovesLimit >= 0 && movesTyped++ >= MovesLimit)) break;
         const long writesBefore = WriteCalls(session->pid);
         const Clock::time_point sent = Clock::now();
         SendKeys(*session, move.keys);
@@ -620,7 +624,7 @@ void PrintFigures(const std::vector<RunFigures>& ours, const std::vector<RunFigu
 }
 
 int Usage() {
-    std::fputs("usage: pty_driver [--runs N] [--label TEXT] [--moves-only] [--start-only] [--quit KEYS]\n"
+    std::fputs("usage: pty_driver [--runs N] [--label TEXT] [--moves-only] [--start-only] [--first-moves N] [--quit KEYS]\n"
                "                  [--dump DIR] [--pager-document FILE] [--floor-program PATH] [--] KORVANDEL [ARG ...]\n"
                "runs KORVANDEL and, with --pager-document, /usr/bin/less -R FILE on an 80x25 pty\n",
                stderr);
@@ -651,6 +655,8 @@ int main(int argc, char** argv) {
             floorProgram = argv[++index];
         } else if (option == "--start-only") {
             StartOnly = true;
+        } else if (option == "--first-moves" && index + 1 < argc) {
+            MovesLimit = std::max(0, std::atoi(argv[++index]));
         } else if (option == "--quit" && index + 1 < argc) {
             quitKeys = argv[++index];
         } else if (option == "--") {

@@ -84,6 +84,9 @@ struct PainterState {
     PaintedCell blank;
     Pen pen;
     bool cursorKnown = false;
+    // Every cell shows the blank since ForgetPainted: no scroll can bring a
+    // row into place (the rows it would bring are as blank as those there).
+    bool allBlank = true;
     // The scrolling region set, kept between frames (the window moves by the
     // same one each time); -1: the whole terminal.
     int regionTop = -1, regionBottom = -1;
@@ -105,19 +108,15 @@ bool Flag(const char* name) { return DescriptionFlag(name); }
 
 // A capability that keeps terminfo variables between uses (%P) may come out
 // differently each time, so it is made afresh.
-std::string Format(const char* capability, int first) {
-    if (std::strstr(capability, "%P") != nullptr) return Padded(WithParameters(capability, first).c_str());
-    const auto [entry, added] = Formatted.try_emplace(FormatKey{capability, first, 0});
-    if (added) entry->second = Padded(WithParameters(capability, first).c_str());
-    return entry->second;
+std::string Format(const char* capability, int first, int second) {
+    const FormatKey key{capability, first, second};
+    if (const auto found = Formatted.find(key); found != Formatted.end()) return found->second;
+    std::string made = Padded(WithParameters(capability, first, second).c_str());
+    if (std::strstr(capability, "%P") == nullptr) Formatted.emplace(key, made);
+    return made;
 }
 
-std::string Format(const char* capability, int first, int second) {
-    if (std::strstr(capability, "%P") != nullptr) return Padded(WithParameters(capability, first, second).c_str());
-    const auto [entry, added] = Formatted.try_emplace(FormatKey{capability, first, second});
-    if (added) entry->second = Padded(WithParameters(capability, first, second).c_str());
-    return entry->second;
-}
+std::string Format(const char* capability, int first) { return Format(capability, first, 0); }
 
 bool IsBlank(const PaintedCell& cell) {
     return cell.glyph == ' ' && (cell.attributes & (BlankAttributes | PaintLineDrawing)) == 0;
@@ -514,12 +513,14 @@ void ForgetPainted(int top, int left, int rows, int terminalRows, int terminalCo
     for (auto& row : Painter.known) row.fill(true);
     Painter.pen = Pen{};
     Painter.cursorKnown = false;
+    Painter.allBlank = true;
 }
 
 std::string PaintBytes(const PaintedScreen& wanted, bool placeCursor, int cursorRow, int cursorColumn) {
     std::string out;
-    if (Painter.strings.scrollRegion != nullptr)
+    if (Painter.strings.scrollRegion != nullptr && !Painter.allBlank)
         if (const auto scroll = FindScroll(wanted)) ApplyScroll(out, *scroll);
+    Painter.allBlank = false;
     // Each row's first change, found once: painting a row changes no other's.
     std::array<int, PaintedRows> firstChange{};
     std::array<bool, PaintedRows> pending{};
