@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "viewer/viewer.h"
+
 namespace host {
 
-// The modelled text screen: 80x25 cells.
-inline constexpr int PaintedColumns = 80;
-inline constexpr int PaintedRows = 25;
+// The modelled text screen: the viewer's 80x25 cells.
+inline constexpr int PaintedColumns = viewer::ScreenColumns;
+inline constexpr int PaintedRows = viewer::ScreenRows;
 
 // How a cell's glyph is drawn besides its colours.
 using PaintAttributes = unsigned;

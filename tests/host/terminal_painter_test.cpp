@@ -2,19 +2,16 @@
 // every frame the emulator must show every cell as asked, glyph, colours
 // and attributes, whatever the painter chose to send (scrolls, repeats,
 // clears to the end of a row, the order of the rows).
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <vterm.h>
-// After libvterm's header: the description's capability macros (bell,
-// lines, ...) would rename its fields.
-#include <term.h>
 
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "host/terminal/description.h"
 #include "host/terminal/painter.h"
 
 namespace {
@@ -30,7 +27,6 @@ constexpr std::uint32_t FullBlock = 0x2588;
 constexpr std::uint32_t LeftHalfBlock = 0x258C;
 constexpr int WindowTop = 2, WindowRows = 21;  // rows 3..23, as the viewer's window
 constexpr int DocumentRows = 160;
-constexpr int SetUpDone = 0;  // setupterm found the type
 
 class Replay {
 public:
@@ -81,19 +77,10 @@ private:
     VTermScreen* screen_;
 };
 
-// A terminal description loaded for the painter, as curses does for
-// korvandel, and freed again.
+// A terminal description read for the painter, as korvandel reads it.
 class Description {
 public:
-    explicit Description(const char* type) {
-        const int null = open("/dev/null", O_WRONLY);
-        int error = 0;
-        loaded_ = setupterm(type, null, &error) == SetUpDone;
-        close(null);
-    }
-    ~Description() {
-        if (loaded_) del_curterm(cur_term);
-    }
+    explicit Description(const char* type) : loaded_(host::ReadDescription(type)) {}
     Description(const Description&) = delete;
     Description& operator=(const Description&) = delete;
     bool Loaded() const { return loaded_; }
@@ -251,7 +238,7 @@ TEST_P(LastCellOfAnsi, IsNeverWritten) {
     const LastCellCase& c = GetParam();
     const Description description("ansi");
     ASSERT_TRUE(description.Loaded());
-    ASSERT_TRUE(tigetflag("am") > 0 && tigetflag("xenl") <= 0) << "ansi wraps at once";
+    ASSERT_TRUE(host::DescriptionFlag("am") && !host::DescriptionFlag("xenl")) << "ansi wraps at once";
     host::StartPainter(true, false);
     const PaintedCell blank = Cell(' ', 0, 0);
     host::ForgetPainted(0, 0, c.rows, c.rows, Columns, blank);
