@@ -232,6 +232,16 @@ async function checkBrowsing(browser, url, scratch, lines) {
   assert.equal(await page.evaluate(() => window.copiedText), wanted, "what Ctrl+C copied");
   await page.evaluate(() => getSelection().removeAllRanges());
 
+  // The browser's find lands in the text layer, and the accessibility tree
+  // holds the window's text in a polite live region.
+  const found = await page.evaluate(() => window.find("lower right") &&
+                                          document.getElementById("text").contains(getSelection().anchorNode));
+  assert.equal(found, true, "find in the page");
+  await page.evaluate(() => getSelection().removeAllRanges());
+  const tree = JSON.stringify(await page.accessibility.snapshot());
+  assert.ok(tree.includes("Signature: a small yellow"), "the accessibility tree has the window's text");
+  assert.equal(await page.$eval("#text", (layer) => layer.getAttribute("aria-live")), "polite");
+
   // Any key stops a scroll: End, then a key that does nothing, once the
   // canvas has moved on: the window stays between the top and the bottom.
   const settled = await settles(page);
