@@ -262,12 +262,15 @@ std::uint64_t RowHash(const PaintedScreen& screen, int row, bool checkKnown) {
 // The scroll that brings most rows into place: for each distance, the runs
 // of rows that it would bring from where they are shown. Rows are compared
 // by their hashes first, cell by cell only where those agree.
-std::optional<Scroll> FindScroll(const PaintedScreen& wanted) {
-    std::array<std::uint64_t, PaintedRows> wantedHash{}, shownHash{};
-    for (int row = 0; row < Painter.rows; ++row) {
-        wantedHash[row] = RowHash(wanted, row, false);
-        shownHash[row] = RowHash(Painter.shown, row, true);
-    }
+using RowHashes = std::array<std::uint64_t, PaintedRows>;
+
+RowHashes HashRows(const PaintedScreen& screen, bool checkKnown) {
+    RowHashes hashes{};
+    for (int row = 0; row < Painter.rows; ++row) hashes[row] = RowHash(screen, row, checkKnown);
+    return hashes;
+}
+
+std::optional<Scroll> FindScroll(const PaintedScreen& wanted, const RowHashes& wantedHash, const RowHashes& shownHash) {
     // Each pair of rows compared at most once (blank rows match many).
     constexpr std::int8_t NotCompared = -1;
     std::array<std::array<std::int8_t, PaintedRows>, PaintedRows> compared;
@@ -518,14 +521,27 @@ void ForgetPainted(int top, int left, int rows, int terminalRows, int terminalCo
 
 std::string PaintBytes(const PaintedScreen& wanted, bool placeCursor, int cursorRow, int cursorColumn) {
     std::string out;
-    if (Painter.strings.scrollRegion != nullptr && !Painter.allBlank)
-        if (const auto scroll = FindScroll(wanted)) ApplyScroll(out, *scroll);
+    // Rows are told apart by their hashes first: a row whose hash is the
+    // one shown there is compared whole once, and nothing in it is painted.
+    const RowHashes wantedHash = HashRows(wanted, false);
+    RowHashes shownHash{};
+    shownHash.fill(UnknownRow);
+    if (!Painter.allBlank) {
+        shownHash = HashRows(Painter.shown, true);
+        if (Painter.strings.scrollRegion != nullptr)
+            if (const auto scroll = FindScroll(wanted, wantedHash, shownHash)) {
+                ApplyScroll(out, *scroll);
+                shownHash = HashRows(Painter.shown, true);
+            }
+    }
     Painter.allBlank = false;
     // Each row's first change, found once: painting a row changes no other's.
     std::array<int, PaintedRows> firstChange{};
     std::array<bool, PaintedRows> pending{};
     for (int row = 0; row < Painter.rows; ++row) {
-        firstChange[row] = FirstChange(wanted, row);
+        const bool unchanged = shownHash[row] != UnknownRow && shownHash[row] == wantedHash[row] &&
+                               RowSame(wanted, row, Painter.shown, row);
+        firstChange[row] = unchanged ? -1 : FirstChange(wanted, row);
         pending[row] = firstChange[row] >= 0;
     }
     // Rows in the order that changes the pen least: next, the row whose first

@@ -110,6 +110,17 @@ struct TerminalState {
     std::array<Rgb, ColourIndices> rgbOfIndex{};
     std::array<std::array<std::array<host::CellVideo, ColourIndices>, ColourIndices>, 2> videoOf{};
     bool coloursValid = false;
+    // Each cell's look from two tables, made again only when what they
+    // follow changes: by attribute (for a glyph and a blank) all but the
+    // glyph, with the colours, the blink setting and the depth; by
+    // character the glyph and whether it comes from the line-drawing set.
+    static constexpr int Codes = 256;
+    std::array<std::array<PaintedCell, Codes>, 2> lookOfAttribute{};
+    bool looksBlink = false;
+    bool looksValid = false;
+    std::array<std::uint32_t, Codes> glyphOfCharacter{};
+    std::array<bool, Codes> lineDrawingOfCharacter{};
+    bool glyphsValid = false;
 };
 
 TerminalState Terminal;
@@ -145,10 +156,11 @@ int CountDirectPaletteNumbers() {
     return DirectAnsiNumbers;
 }
 
-void UpdateColours() {
+// False when the colours are as they were.
+bool UpdateColours() {
     std::array<Rgb, ColourIndices> rgb{};
     for (int index = 0; index < ColourIndices; ++index) rgb[index] = RgbOfDacEntry(pc::Pc.vga.dac[pc::Pc.vga.palette[index]]);
-    if (Terminal.coloursValid && rgb == Terminal.rgbOfIndex) return;
+    if (Terminal.coloursValid && rgb == Terminal.rgbOfIndex) return false;
     Terminal.rgbOfIndex = rgb;
     // Where the two colours are mapped each on its own (256, 16 colours,
     // direct), each index's pair of numbers is found once, not once for
@@ -172,6 +184,7 @@ void UpdateColours() {
                                               Terminal.directPaletteNumbers);
             }
     Terminal.coloursValid = true;
+    return true;
 }
 
 bool IsBlank(std::uint8_t character) {
@@ -193,21 +206,49 @@ std::string WidthProbeBytes() {
     return PlaceCursorBytes(ProbeRow - 1, ProbeColumn - 1) + ProbeGlyph + CursorPositionRequest;
 }
 
-PaintedCell LookOf(std::uint8_t character, std::uint8_t attribute) {
+// A cell's look but its glyph: of a glyph, or of a blank (`blank`).
+PaintedCell AttributeLook(bool blank, std::uint8_t attribute) {
     const AttributeColours colours = SplitAttribute(attribute, pc::Pc.vga.blinkEnabled);
-    const host::CellVideo& video = Terminal.videoOf[IsBlank(character)][colours.foreground][colours.background];
-    PaintedCell look{GlyphOf(character), 0, -1, -1};
+    const host::CellVideo& video = Terminal.videoOf[blank][colours.foreground][colours.background];
+    PaintedCell look{' ', 0, -1, -1};
     if (colours.blink) look.attributes |= PaintBlink;
     if (video.bold) look.attributes |= PaintBold;
     if (video.dim) look.attributes |= PaintDim;
     if (video.underline) look.attributes |= PaintUnderline;
     if (video.reverse) look.attributes |= PaintReverse;
-    if (!Terminal.unicode && FallbackGlyphs[character].lineDrawing && DrawsLineDrawing(FallbackGlyphs[character].character))
-        look.attributes |= PaintLineDrawing;
     if (Terminal.depth != ColourDepth::Monochrome) {
         look.foreground = video.foreground;
         look.background = video.background;
     }
+    return look;
+}
+
+void UpdateLooks(bool coloursChanged) {
+    const bool blink = pc::Pc.vga.blinkEnabled;
+    if (!coloursChanged && Terminal.looksValid && blink == Terminal.looksBlink) return;
+    for (const bool blank : {false, true})
+        for (int attribute = 0; attribute < TerminalState::Codes; ++attribute)
+            Terminal.lookOfAttribute[blank][attribute] = AttributeLook(blank, static_cast<std::uint8_t>(attribute));
+    Terminal.looksBlink = blink;
+    Terminal.looksValid = true;
+}
+
+void UpdateGlyphs() {
+    if (Terminal.glyphsValid) return;
+    for (int code = 0; code < TerminalState::Codes; ++code) {
+        const auto character = static_cast<std::uint8_t>(code);
+        const FallbackGlyph fallback = FallbackGlyphs[character];
+        Terminal.glyphOfCharacter[code] = GlyphOf(character);
+        Terminal.lineDrawingOfCharacter[code] =
+            !Terminal.unicode && fallback.lineDrawing && DrawsLineDrawing(fallback.character);
+    }
+    Terminal.glyphsValid = true;
+}
+
+PaintedCell LookOf(std::uint8_t character, std::uint8_t attribute) {
+    PaintedCell look = Terminal.lookOfAttribute[IsBlank(character)][attribute];
+    look.glyph = Terminal.glyphOfCharacter[character];
+    if (Terminal.lineDrawingOfCharacter[character]) look.attributes |= PaintLineDrawing;
     return look;
 }
 
@@ -496,7 +537,8 @@ void ShowMachineScreen() {
     // as many rows as before are shown (the painter moves them where others were left out).
     if (ChooseShownRows(cells)) Layout();
     if (!Terminal.fits) return;
-    UpdateColours();
+    UpdateLooks(UpdateColours());
+    UpdateGlyphs();
     std::string clear;
     if (!Terminal.shownValid) {
         clear = WidthProbeBytes();  // first: the clear after it leaves the cursor at home
@@ -517,6 +559,7 @@ bool FollowCursorReport(int row, int column) {
     constexpr int WideColumn = ProbeColumn + 2;  // where a glyph two cells wide leaves the cursor
     if (column != WideColumn) return false;
     Terminal.wideAmbiguous = true;
+    Terminal.glyphsValid = false;
     Terminal.shownValid = false;  // everything again, in one cell per glyph
     return true;
 }
