@@ -243,42 +243,59 @@ struct Scroll {
 constexpr std::uint64_t UnknownRow = ~std::uint64_t{0};
 constexpr std::uint64_t HashStep = 0x100000001B3;  // FNV-1a's prime
 
-std::uint64_t RowHash(const PaintedScreen& screen, int row, bool checkKnown) {
+// A row's hash, and whether it is blanks of one background throughout (two
+// such rows look the same when their first cells' backgrounds agree).
+struct RowKey {
+    std::uint64_t hash = UnknownRow;
+    bool uniformBlank = false;
+};
+
+RowKey KeyOfRow(const PaintedScreen& screen, int row, bool checkKnown) {
     std::uint64_t hash = 0xCBF29CE484222325;
     const auto mix = [&hash](std::uint64_t value) { hash = (hash ^ value) * HashStep; };
+    bool uniformBlank = true;
+    const int background = screen[row][0].background;
     for (int column = 0; column < PaintedColumns; ++column) {
-        if (checkKnown && !Painter.known[row][column]) return UnknownRow;
+        if (checkKnown && !Painter.known[row][column]) return {};
         const PaintedCell& cell = screen[row][column];
         if (IsBlank(cell)) {
+            uniformBlank = uniformBlank && cell.background == background;
             mix(static_cast<std::uint32_t>(cell.background));
             continue;
         }
+        uniformBlank = false;
         mix(cell.glyph | std::uint64_t{cell.attributes} << 32);
         mix(static_cast<std::uint32_t>(cell.foreground) | std::uint64_t{static_cast<std::uint32_t>(cell.background)} << 32);
     }
-    return hash == UnknownRow ? hash - 1 : hash;
+    return {hash == UnknownRow ? hash - 1 : hash, uniformBlank};
 }
 
-// The scroll that brings most rows into place: for each distance, the runs
-// of rows that it would bring from where they are shown. Rows are compared
-// by their hashes first, cell by cell only where those agree.
-using RowHashes = std::array<std::uint64_t, PaintedRows>;
+using RowKeys = std::array<RowKey, PaintedRows>;
 
-RowHashes HashRows(const PaintedScreen& screen, bool checkKnown) {
-    RowHashes hashes{};
-    for (int row = 0; row < Painter.rows; ++row) hashes[row] = RowHash(screen, row, checkKnown);
-    return hashes;
+RowKeys KeysOfRows(const PaintedScreen& screen, bool checkKnown) {
+    RowKeys keys{};
+    for (int row = 0; row < Painter.rows; ++row) keys[row] = KeyOfRow(screen, row, checkKnown);
+    return keys;
 }
 
-std::optional<Scroll> FindScroll(const PaintedScreen& wanted, const RowHashes& wantedHash, const RowHashes& shownHash) {
+// Whether wanted row `row` looks as shown row `from` does: by the keys,
+// and cell by cell where only that can tell.
+bool RowMatches(const PaintedScreen& wanted, const RowKeys& wantedKeys, int row, const RowKeys& shownKeys, int from) {
+    const RowKey& want = wantedKeys[row];
+    const RowKey& shown = shownKeys[from];
+    if (shown.hash == UnknownRow || want.hash != shown.hash) return false;
+    if (want.uniformBlank && shown.uniformBlank) return wanted[row][0].background == Painter.shown[from][0].background;
+    return RowSame(wanted, row, Painter.shown, from);
+}
+
+std::optional<Scroll> FindScroll(const PaintedScreen& wanted, const RowKeys& wantedKeys, const RowKeys& shownKeys) {
     // Each pair of rows compared at most once (blank rows match many).
     constexpr std::int8_t NotCompared = -1;
     std::array<std::array<std::int8_t, PaintedRows>, PaintedRows> compared;
     for (auto& row : compared) row.fill(NotCompared);
     const auto same = [&](int row, int from) {
-        if (shownHash[from] == UnknownRow || wantedHash[row] != shownHash[from]) return false;
         std::int8_t& known = compared[row][from];
-        if (known == NotCompared) known = RowSame(wanted, row, Painter.shown, from) ? 1 : 0;
+        if (known == NotCompared) known = RowMatches(wanted, wantedKeys, row, shownKeys, from) ? 1 : 0;
         return known == 1;
     };
     std::optional<Scroll> best;
@@ -305,13 +322,14 @@ std::optional<Scroll> FindScroll(const PaintedScreen& wanted, const RowHashes& w
     return best;
 }
 
-void ApplyScroll(std::string& out, const Scroll& scroll) {
+// False when the scroll cannot be made here (nothing is sent).
+bool ApplyScroll(std::string& out, const Scroll& scroll) {
     const Strings& s = Painter.strings;
     // The rows scrolled in take the pen's background where the terminal
     // erases in it, the terminal's own where not: then around the screen
     // too, which only a screen filling the terminal can allow.
     const bool surround = Painter.left > 0 || Painter.terminalColumns > PaintedColumns;
-    if (!s.backgroundErase && surround) return;
+    if (!s.backgroundErase && surround) return false;
     if (s.backgroundErase) {
         // Only the background erases; the foreground can stay for what follows.
         Pen erase = Painter.pen;
@@ -364,25 +382,27 @@ void ApplyScroll(std::string& out, const Scroll& scroll) {
             Painter.known[row][column] = moved ? knownBefore[from][column] : s.backgroundErase;
         }
     }
+    return true;
 }
 
 // Clears the rest of the row when it is all blanks of one background and
 // at least a few of them change: one short string instead of the blanks.
 // The terminal erases in the pen's background (bce), or in its own colours;
 // past the screen's right edge only where that is the colour around it.
-bool ClearRestOfRow(std::string& out, const PaintedScreen& wanted, int row, int column) {
+// `rest`: what the row holds from `column` to its end, found once a row.
+struct RowRest {
+    bool blanks = false;  // all blanks of the first one's background
+    int changed = 0;      // cells that must change
+};
+
+bool ClearRestOfRow(std::string& out, const PaintedScreen& wanted, int row, int column, const RowRest& rest) {
     const Strings& s = Painter.strings;
     const PaintedCell& first = wanted[row][column];
-    if (s.clearToEnd == nullptr || !IsBlank(first)) return false;
+    if (s.clearToEnd == nullptr || !rest.blanks) return false;
     if (!s.backgroundErase && first.background >= 0) return false;
     const bool surroundRight = Painter.left + PaintedColumns < Painter.terminalColumns;
     if (surroundRight && !SameLook(first, Painter.blank)) return false;
-    int changed = 0;
-    for (int cell = column; cell < PaintedColumns; ++cell) {
-        if (!IsBlank(wanted[row][cell]) || wanted[row][cell].background != first.background) return false;
-        if (!Painter.known[row][cell] || !SameLook(Painter.shown[row][cell], wanted[row][cell])) ++changed;
-    }
-    if (changed < MinClearedCells) return false;
+    if (rest.changed < MinClearedCells) return false;
     MoveTo(out, row, column);
     SetPen(out, PenFor(first));
     out += Padded(s.clearToEnd);
@@ -445,10 +465,22 @@ std::size_t PenChangeBytes(const Pen& wanted) {
 }
 
 void PaintRow(std::string& out, const PaintedScreen& wanted, int row) {
+    // From the right: whether the rest of the row is blanks of one
+    // background, and how many of its cells change (the cells to the right
+    // of the one being painted are not touched before it).
+    std::array<RowRest, PaintedColumns + 1> rest{};
+    rest[PaintedColumns].blanks = true;
+    for (int column = PaintedColumns - 1; column >= 0; --column) {
+        const PaintedCell& cell = wanted[row][column];
+        const bool sameBackground = column == PaintedColumns - 1 || wanted[row][column + 1].background == cell.background;
+        rest[column].blanks = IsBlank(cell) && rest[column + 1].blanks && sameBackground;
+        const bool changes = !Painter.known[row][column] || !SameLook(Painter.shown[row][column], cell);
+        rest[column].changed = rest[column + 1].changed + (changes ? 1 : 0);
+    }
     for (int column = 0; column < PaintedColumns; ++column) {
         if (!NeedsPainting(wanted, row, column)) continue;
         const PaintedCell& cell = wanted[row][column];
-        if (ClearRestOfRow(out, wanted, row, column)) return;
+        if (ClearRestOfRow(out, wanted, row, column, rest[column])) return;
         MoveTo(out, row, column);
         SetPen(out, PenFor(cell));
         const int run = RunLength(wanted, row, column);
@@ -523,15 +555,19 @@ std::string PaintBytes(const PaintedScreen& wanted, bool placeCursor, int cursor
     std::string out;
     // Rows are told apart by their hashes first: a row whose hash is the
     // one shown there is compared whole once, and nothing in it is painted.
-    const RowHashes wantedHash = HashRows(wanted, false);
-    RowHashes shownHash{};
-    shownHash.fill(UnknownRow);
+    const RowKeys wantedKeys = KeysOfRows(wanted, false);
+    RowKeys shownKeys{};
     if (!Painter.allBlank) {
-        shownHash = HashRows(Painter.shown, true);
+        shownKeys = KeysOfRows(Painter.shown, true);
         if (Painter.strings.scrollRegion != nullptr)
-            if (const auto scroll = FindScroll(wanted, wantedHash, shownHash)) {
-                ApplyScroll(out, *scroll);
-                shownHash = HashRows(Painter.shown, true);
+            if (const auto scroll = FindScroll(wanted, wantedKeys, shownKeys); scroll && ApplyScroll(out, *scroll)) {
+                // The rows moved keep their keys; those scrolled in are keyed anew.
+                const RowKeys before = shownKeys;
+                for (int row = scroll->top; row <= scroll->bottom; ++row) {
+                    const int from = row + scroll->rows;
+                    const bool moved = from >= scroll->top && from <= scroll->bottom;
+                    shownKeys[row] = moved ? before[from] : KeyOfRow(Painter.shown, row, true);
+                }
             }
     }
     Painter.allBlank = false;
@@ -539,8 +575,7 @@ std::string PaintBytes(const PaintedScreen& wanted, bool placeCursor, int cursor
     std::array<int, PaintedRows> firstChange{};
     std::array<bool, PaintedRows> pending{};
     for (int row = 0; row < Painter.rows; ++row) {
-        const bool unchanged = shownHash[row] != UnknownRow && shownHash[row] == wantedHash[row] &&
-                               RowSame(wanted, row, Painter.shown, row);
+        const bool unchanged = RowMatches(wanted, wantedKeys, row, shownKeys, row);
         firstChange[row] = unchanged ? -1 : FirstChange(wanted, row);
         pending[row] = firstChange[row] >= 0;
     }
