@@ -2,7 +2,7 @@
 # make test: build and run every test.
 # make web: build the web page (build-web/site); make serve-web: serve it on localhost.
 # make test-web: the page's tests in headless Chromium.
-# make install (PREFIX, DESTDIR), make package (a .deb): see the README.
+# make install (PREFIX, DESTDIR), make uninstall, make package (the Debian packages): see the README.
 # make fuzz: build a libFuzzer harness with clang and run it (FUZZER, FUZZ_SECONDS).
 BUILD ?= build
 CMAKE_FLAGS ?=
@@ -21,17 +21,27 @@ FUZZ_BUILD ?= build-fuzz
 FUZZER ?= key_decoder_fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all run test bench fuzz deps clean web serve-web test-web install package
+.PHONY: all program run test bench fuzz deps clean web serve-web test-web install uninstall package
 
+# Everything: the programs, the tests and the benchmarks.
 all: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -DKORVANDEL_TESTS=ON -DKORVANDEL_BENCHMARKS=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 deps:
 	@./tools/ensure-deps
 
+# The programs alone, with only what they need installed. A build folder
+# made here leaves the tests and benchmarks off; one that has them keeps them.
+NO_PNG = $(if $(findstring KORVANDEL_PNG=OFF,$(CMAKE_FLAGS)),--no-png)
+PROGRAM_FLAGS = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DKORVANDEL_TESTS=OFF -DKORVANDEL_BENCHMARKS=OFF)
+program:
+	@./tools/ensure-deps --program $(NO_PNG)
+	@cmake -S . -B $(BUILD) $(PROGRAM_FLAGS) $(CMAKE_FLAGS) >/dev/null
+
 # 255 is korvandel's status after Esc, its normal way out.
-run: all
+run: program
+	@cmake --build $(BUILD) -j $(JOBS) --target korvandel
 	@$(BUILD)/host/korvandel $(ARGS); status=$$?; [ $$status -eq 255 ] || exit $$status
 
 test: all
@@ -59,12 +69,21 @@ serve-web: web
 	@cd $(WEB_BUILD)/site && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
 # make install PREFIX=/usr DESTDIR=/tmp/stage: the programs, manual pages and documents.
-install: all
+install: program
+	@cmake --build $(BUILD) -j $(JOBS)
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# make package: korvandel_VERSION_ARCH.deb in $(BUILD).
-package: all
-	cd $(BUILD) && cpack -G DEB
+# make uninstall PREFIX=... DESTDIR=...: removes what make install wrote there.
+uninstall:
+	@DESTDIR="$(DESTDIR)" ./tools/uninstall $(BUILD) "$(PREFIX)"
+
+# make package: the Debian packages, built by dpkg-buildpackage from a copy
+# of the tree, in $(BUILD)/debian. NOCHECK=1 leaves the tests out of the
+# build and their packages out of what is installed for it.
+NOCHECK ?= 0
+package:
+	@./tools/ensure-deps --package $(if $(filter 1,$(NOCHECK)),--no-check)
+	@./tools/build-package $(BUILD)/debian $(if $(filter 1,$(NOCHECK)),nocheck)
 
 # Found inputs stay in $(FUZZ_BUILD)/corpus/$(FUZZER); seeds, if any, in tests/fuzz/.
 fuzz: deps
