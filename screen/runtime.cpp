@@ -54,7 +54,7 @@ void StartRuntime() {
     pc::Pc.vectors[pc::CtrlCVector] = CtrlCHook;
 }
 
-std::uint8_t* AllocBlock(std::uint32_t size, std::source_location where) {
+std::uint8_t* AllocBlock(std::uint32_t size, CodePlace where) {
     // First fit in the gaps between the blocks, which are kept in address order.
     std::uint32_t start = 0;
     int slot = 0;
@@ -70,7 +70,7 @@ std::uint8_t* AllocBlock(std::uint32_t size, std::source_location where) {
     return pc::HeapBytes(start, size);
 }
 
-void FreeBlock(std::uint8_t* block, std::uint32_t size, std::source_location where) {
+void FreeBlock(std::uint8_t* block, std::uint32_t size, CodePlace where) {
     for (int slot = 0; slot < Program.blockCount; ++slot) {
         const HeapBlock& given = Program.blocks[slot];
         if (pc::Pc.dos.heap.get() + given.offset != block || given.size != size) continue;
@@ -94,14 +94,14 @@ void ExitProgram(std::uint8_t status) {
     pc::Int21Terminate(status);
 }
 
-std::string FormatCodeAddress(std::source_location where) {
+std::string FormatCodeAddress(CodePlace where) {
     char text[10];
     std::snprintf(text, sizeof text, "%04X:%04X", ModuleNumber(where.file_name()),
                   static_cast<unsigned>(where.line() & 0xFFFF));
     return text;
 }
 
-void RunError(std::uint16_t error, std::source_location where) {
+void RunError(std::uint16_t error, CodePlace where) {
     Program.ending = true;
     CloseStandardChannels();
     char number[4];

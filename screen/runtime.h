@@ -4,9 +4,10 @@
 
 #include <array>
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "screen/code_place.h"
 
 namespace screen {
 
@@ -28,10 +29,10 @@ inline constexpr std::uint16_t InvalidPointer = 204;
 void StartRuntime();
 
 // A block of `size` bytes from the heap; none left: run-time error 203.
-std::uint8_t* AllocBlock(std::uint32_t size, std::source_location where = std::source_location::current());
+std::uint8_t* AllocBlock(std::uint32_t size, CodePlace where = CodePlace::current());
 // Give a block back; one that was not given out with that size: run-time error 204.
 void FreeBlock(std::uint8_t* block, std::uint32_t size,
-               std::source_location where = std::source_location::current());
+               CodePlace where = CodePlace::current());
 
 // Blocks given out and not yet given back.
 int HeapBlocksInUse();
@@ -48,10 +49,10 @@ void MoveMemory(const std::uint8_t* source, std::uint8_t* destination, std::uint
 // The run-time error report, "Runtime error NNN at SSSS:OOOO.", then the
 // same ending with the error number as status. The address names the failing
 // statement: the segment is the program module's number, the offset its line.
-[[noreturn]] void RunError(std::uint16_t error, std::source_location where);
+[[noreturn]] void RunError(std::uint16_t error, CodePlace where);
 
 // The address a statement is reported at, as "SSSS:OOOO".
-std::string FormatCodeAddress(std::source_location where);
+std::string FormatCodeAddress(CodePlace where);
 
 // Whether DOS standard output is the console device.
 bool StandardOutputIsConsole();

@@ -114,7 +114,7 @@ void FlushChannel(TextChannel& channel) {
         Program.pendingResult = DiskWriteError;
 }
 
-void CheckIO(std::source_location where) {
+void CheckIO(CodePlace where) {
     if (Program.pendingResult == 0) return;
     const std::uint16_t error = Program.pendingResult;
     Program.pendingResult = 0;

@@ -5,9 +5,9 @@
 
 #include <array>
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
+#include "screen/code_place.h"
 #include "screen/short_string.h"
 
 namespace screen {
@@ -44,7 +44,7 @@ void EndWrite(TextChannel& channel);
 void EndLine(TextChannel& channel);
 void CloseChannel(TextChannel& channel);
 // After each channel statement: a pending result raises the run-time error report.
-void CheckIO(std::source_location where = std::source_location::current());
+void CheckIO(CodePlace where = CodePlace::current());
 
 // Pass the buffered text on (the ending of the program uses this).
 void FlushChannel(TextChannel& channel);

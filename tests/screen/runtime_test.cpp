@@ -107,13 +107,13 @@ TEST(CodeModules, AreTheProgramsSourcesInLinkOrder) {
 // the report is written and the status is the error's number, or the exit's.
 TEST_F(RuntimeTest, CtrlCWaitingAtTheEndChangesNeitherTheReportNorTheStatus) {
     TypeKeystroke(CtrlCKeystroke);
-    EXPECT_EQ(ExitStatusOf([] { RunError(29, std::source_location::current()); }), 29);
+    EXPECT_EQ(ExitStatusOf([] { RunError(29, CodePlace::current()); }), 29);
     EXPECT_TRUE(std::regex_match(StandardError(), std::regex("Runtime error 029 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
         << StandardError();
 
     Start();
     TypeKeystroke(CtrlCKeystroke);
-    EXPECT_EQ(ExitStatusOf([] { RunError(HeapOverflow, std::source_location::current()); }), 203);
+    EXPECT_EQ(ExitStatusOf([] { RunError(HeapOverflow, CodePlace::current()); }), 203);
     EXPECT_NE(StandardError().find("Runtime error 203 at "), std::string::npos);
 
     Start();

@@ -97,9 +97,20 @@ TEST_F(TextChannelTest, CheckIOWithNothingPendingGoesOn) {
 }
 
 TEST_F(TextChannelTest, ReportNamesTheModuleAndLineOfTheFailingStatement) {
-    const auto here = std::source_location::current();
+    const auto here = CodePlace::current();
     const std::string address = FormatCodeAddress(here);
     char line[5];
     std::snprintf(line, sizeof line, "%04X", static_cast<unsigned>(here.line()));
     EXPECT_EQ(address, std::string("FFFF:") + line);  // a test file is no module of the program
+}
+
+// CheckIO() without an argument reports the statement that called it, not a
+// line inside the run-time: the default argument is the caller's place.
+TEST_F(TextChannelTest, CheckIOReportsTheLineThatCalledIt) {
+    WriteString(Program.consoleOut, "x");  // never opened: 105 pending
+    static std::uint_least32_t calledAt = 0;
+    EXPECT_EQ(ExitStatusOf([] { calledAt = CodePlace::current().line(); CheckIO(); }), 105);
+    char expected[48];
+    std::snprintf(expected, sizeof expected, "Runtime error 105 at FFFF:%04X.\r\n", static_cast<unsigned>(calledAt & 0xFFFF));
+    EXPECT_EQ(StandardError(), expected);
 }
