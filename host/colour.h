@@ -22,6 +22,11 @@ struct Rgb {
 // What the terminal can show, from its description.
 enum class ColourDepth { Direct, Palette256, Palette16, Palette8, Monochrome };
 
+// NO_COLOR, the convention by which a user asks every program for no
+// colours: set and not empty, korvandel draws as on a terminal without
+// colours and --print writes no SGR. COLORTERM's hint does not override it.
+constexpr bool AsksForNoColour(const char* noColor) { return noColor != nullptr && noColor[0] != '\0'; }
+
 // A colour as the front end asks the terminal for it: a colour number (an RGB
 // value on a direct-colour terminal, an index otherwise) and, for 8-colour
 // foregrounds, the bold that brightens it.

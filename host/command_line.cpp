@@ -147,7 +147,8 @@ std::string HelpText() {
         if (profile.name == pc::DefaultProfile().name) text += " (the default)";
         text += "\n";
     }
-    text += "\nTo search the text: korvandel --print | less -R\n"
+    text += "\nWith NO_COLOR set and not empty, the screen and --print use no colours.\n"
+            "To search the text: korvandel --print | less -R\n"
             "The manual: man korvandel (in the source tree: man -l man/korvandel.1)\n";
     return text;
 }

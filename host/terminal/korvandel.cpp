@@ -19,11 +19,13 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/colour.h"
 #include "host/command_line.h"
 #include "host/document_export.h"
 #include "host/monitor_pacing.h"
@@ -199,7 +201,9 @@ int StartKorvandel(int argc, char** argv) {
             std::fprintf(stderr, "korvandel: %s\n%s", command.error.c_str(), host::UsageLine().c_str());
             return host::UsageStatus;
         case host::CommandAction::Print:
-            return PrintDocument(command.plain ? host::ExportStyle::Plain : host::ExportStyle::Coloured);
+            return PrintDocument(command.plain || host::AsksForNoColour(std::getenv("NO_COLOR"))
+                                     ? host::ExportStyle::Plain
+                                     : host::ExportStyle::Coloured);
         case host::CommandAction::WritePng:
             return host::ExportPng(command.pngPath,
                                    command.pngFrame ? host::PngContent::FirstScreen : host::PngContent::Document);

@@ -126,8 +126,10 @@ struct TerminalState {
 TerminalState Terminal;
 
 // The colours the description has, from its colour count, where it can
-// set both colours of a cell and has the pairs for the notice.
+// set both colours of a cell and has the pairs for the notice; none when
+// the user asks for none (NO_COLOR).
 ColourDepth DetectColourDepth() {
+    if (host::AsksForNoColour(std::getenv("NO_COLOR"))) return ColourDepth::Monochrome;
     const bool settable = (DescriptionString("setaf") != nullptr && DescriptionString("setab") != nullptr) ||
                           (DescriptionString("setf") != nullptr && DescriptionString("setb") != nullptr);
     const int colours = DescriptionNumber("colors");

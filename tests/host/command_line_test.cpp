@@ -147,6 +147,7 @@ TEST(CommandLine, HelpIsThisText) {
               "  486             486DX2 at 66 MHz, VESA local-bus VGA\n"
               "  instant         no cost at all: everything at once\n"
               "\n"
+              "With NO_COLOR set and not empty, the screen and --print use no colours.\n"
               "To search the text: korvandel --print | less -R\n"
               "The manual: man korvandel (in the source tree: man -l man/korvandel.1)\n");
 }

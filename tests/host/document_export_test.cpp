@@ -254,16 +254,18 @@ TEST(ExportDocument, TheSimWritesBothForms) {
 }
 
 // korvandel --print with no terminal anywhere: input from /dev/null, output
-// to a file, errors to another.
+// to a file, errors to another; the colour variables only as `environment`
+// sets them ("NAME=VALUE ..."), never the test runner's.
 struct Printed {
     int status;
     std::string output, errors;
 };
 
-Printed RunPrint(const std::string& options) {
+Printed RunPrint(const std::string& options, const std::string& environment = "") {
     std::string pattern = (std::filesystem::temp_directory_path() / "korvandel-print-XXXXXX").string();
     const std::filesystem::path scratch = mkdtemp(pattern.data());
-    const std::string command = std::string(KORVANDEL_TERMINAL) + " " + options + " </dev/null >'" +
+    const std::string command = "unset NO_COLOR COLORTERM; " + environment + " " + std::string(KORVANDEL_TERMINAL) +
+                                " " + options + " </dev/null >'" +
                                 (scratch / "out").string() + "' 2>'" + (scratch / "err").string() + "'";
     const int status = std::system(command.c_str());
     Printed printed{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(scratch / "out"), ReadText(scratch / "err")};
@@ -285,6 +287,27 @@ TEST(PrintOption, WritesTheDocumentWithoutATerminal) {
     EXPECT_EQ(plain.output, ExportDocument(pages, ExportStyle::Plain));
     EXPECT_EQ(plain.output.find('\x1b'), std::string::npos);
     EXPECT_NE(plain.output.find(" TR: Thank you, Mira. I will save mine twice.\n"), std::string::npos);
+}
+
+// NO_COLOR set and not empty: --print writes the text without SGR, as --plain
+// does, whatever COLORTERM says; set but empty, it asks nothing.
+TEST(PrintOption, NoColorLeavesTheColoursOut) {
+    const std::vector<std::uint8_t> pages = CapturedPages();
+    struct Case {
+        const char* environment;
+        ExportStyle style;
+    };
+    const Case cases[] = {
+        {"NO_COLOR=1", ExportStyle::Plain},
+        {"NO_COLOR=yes COLORTERM=truecolor", ExportStyle::Plain},
+        {"NO_COLOR=", ExportStyle::Coloured},
+        {"COLORTERM=truecolor", ExportStyle::Coloured},
+    };
+    for (const Case& c : cases) {
+        const Printed printed = RunPrint("--print", c.environment);
+        EXPECT_EQ(printed.status, 0) << c.environment;
+        EXPECT_EQ(printed.output, ExportDocument(pages, c.style)) << c.environment;
+    }
 }
 
 TEST(PrintOption, AFailedWriteIsAnError) {

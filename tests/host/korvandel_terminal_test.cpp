@@ -157,7 +157,7 @@ class Pane {
         socket_ = "korvandel-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
         std::ofstream script(scratch_.path / "pane.sh");
         script << "export TERM=" << options.terminalType << " LC_ALL=" << options.locale << "\n";
-        script << "unset COLORTERM\n";  // as a prelude may set it; never the test runner's
+        script << "unset COLORTERM NO_COLOR\n";  // as a prelude may set them; never the test runner's
         if (!options.terminfo.empty()) script << "export TERMINFO=" << Quote(options.terminfo) << "\n";
         script << "cd " << Quote(scratch_.path.string()) << "\n"
                << "stty -a > modes-before\n"
@@ -793,6 +793,7 @@ struct ColourCase {
     ColourDepth depth;
     const char* colorterm = "";  // COLORTERM, when set
     int directPaletteNumbers = DirectAnsiNumbers;  // the numbers below it are palette indices
+    const char* noColor = nullptr;               // NO_COLOR, when set (perhaps empty)
 };
 
 // Terminal descriptions of our own on top of the 256-colour one: 16 colours,
@@ -830,7 +831,8 @@ TEST_P(TerminalColours, EveryCellShowsItsAttributesColours) {
     PaneOptions options;
     if (*GetParam().terminalType != 0) options.terminalType = GetParam().terminalType;
     options.terminfo = CompileTerminfo(terminfo.path);
-    if (*GetParam().colorterm != 0) options.prelude = std::string("export COLORTERM=") + GetParam().colorterm;
+    if (*GetParam().colorterm != 0) options.prelude = std::string("export COLORTERM=") + GetParam().colorterm + "\n";
+    if (GetParam().noColor != nullptr) options.prelude += std::string("export NO_COLOR=") + GetParam().noColor + "\n";
     Pane pane(options);
     ASSERT_TRUE(pane.WaitForScreen(SimScreen("")));
 
@@ -888,7 +890,15 @@ INSTANTIATE_TEST_SUITE_P(Depths, TerminalColours,
                                                       "truecolor"},
                                            ColourCase{"OtherHint", "", ColourDepth::Palette256, "yes"},
                                            ColourCase{"HintWithoutColours", "xterm-mono", ColourDepth::Monochrome,
-                                                      "truecolor"}),
+                                                      "truecolor"},
+                                           // NO_COLOR set and not empty: no colours, whatever COLORTERM hints.
+                                           ColourCase{"NoColor", "", ColourDepth::Monochrome, "", DirectAnsiNumbers, "1"},
+                                           ColourCase{"NoColorOnDirect", "korvandel-direct", ColourDepth::Monochrome,
+                                                      "", DirectAnsiNumbers, "yes"},
+                                           ColourCase{"NoColorOverTruecolorHint", "", ColourDepth::Monochrome,
+                                                      "truecolor", DirectAnsiNumbers, "1"},
+                                           ColourCase{"EmptyNoColor", "", ColourDepth::Palette256, "",
+                                                      DirectAnsiNumbers, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- A locale without UTF-8 ------------------------------------------------

@@ -38,6 +38,7 @@ struct PtyRun {
             setenv("TERM", terminalType.c_str(), 1);
             setenv("LC_ALL", locale.c_str(), 1);
             unsetenv("COLORTERM");
+            unsetenv("NO_COLOR");
             execl(Korvandel.c_str(), Korvandel.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }

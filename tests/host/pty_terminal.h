@@ -104,7 +104,7 @@ class PtyTerminal {
             const std::string_view text(*entry);
             const bool overridden = text.starts_with("LINES=") || text.starts_with("COLUMNS=") ||
                                     text.starts_with("TERM=") || text.starts_with("LC_ALL=") ||
-                                    text.starts_with("COLORTERM=");
+                                    text.starts_with("COLORTERM=") || text.starts_with("NO_COLOR=");
             if (!overridden) environment.emplace_back(text);
         }
         // The test's own TERM or LC_ALL, when it names one, else these.
