@@ -345,7 +345,7 @@ bool ApplyScroll(std::string& out, const Scroll& scroll) {
     }
     const int count = scroll.rows > 0 ? scroll.rows : -scroll.rows;
     // Scrolling needs the cursor on the region's edge row, in any column.
-    const auto moveToRow = [&out, &s](int row) {
+    const auto moveToRow = [&](int row) {
         if (s.rowAddress != nullptr && !(Painter.cursorKnown && Painter.cursorRow == Painter.top + row)) {
             const std::string address = Format(s.rowAddress, Painter.top + row);
             if (!Painter.cursorKnown || address.size() < Format(s.cursorAddress, Painter.top + row, 0).size()) {

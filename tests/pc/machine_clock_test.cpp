@@ -46,7 +46,6 @@ struct ChargeCase {
 TEST(MachineClock, EachServiceChargesItsWork) {
     using P = MachineProfile;
     static std::array<std::uint8_t, 100> conventional{};
-    const std::uint16_t colour = ColourSegment;
     auto video = [] { return &VideoByte(ColourSegment, 0); };
     const ChargeCase cases[] = {
         {"cursor placed", &P::biosVideoCall, [] { Int10SetCursorPosition(3, 4); }, 1},
@@ -66,8 +65,8 @@ TEST(MachineClock, EachServiceChargesItsWork) {
         {"a write to a file", &P::dosCall, [] { Pc.dos.standardOutput = HandleTarget::File; Int21Write(1, std::vector<std::uint8_t>(7, 'a')); }, 1},
         {"a file's bytes are no console's", &P::consoleByte, [] { Pc.dos.standardOutput = HandleTarget::File; Int21Write(1, std::vector<std::uint8_t>(7, 'a')); }, 0},
         {"seven bytes to the console", &P::consoleByte, [] { Int21Write(1, std::vector<std::uint8_t>(7, 'a')); }, 7},
-        {"a byte written", &P::videoByteWritten, [colour] { WriteVideo(colour, 10, 'x'); }, 1},
-        {"a byte read", &P::videoByteRead, [colour] { ReadVideo(colour, 10); }, 1},
+        {"a byte written", &P::videoByteWritten, [] { WriteVideo(ColourSegment, 10, 'x'); }, 1},
+        {"a byte read", &P::videoByteRead, [] { ReadVideo(ColourSegment, 10); }, 1},
         {"a move into video memory: written", &P::videoByteWritten, [video] { MoveBytes(conventional.data(), video(), 100); }, 100},
         {"a move into video memory: nothing read", &P::videoByteRead, [video] { MoveBytes(conventional.data(), video(), 100); }, 0},
         {"a move out of video memory", &P::videoByteRead, [video] { MoveBytes(video(), conventional.data(), 100); }, 100},
