@@ -233,11 +233,20 @@ INSTANTIATE_TEST_SUITE_P(EndingSignals, IgnoredAtStart, ::testing::Values(SIGTER
 
 // --- LINES and COLUMNS ------------------------------------------------------
 
+// GCC says AddressSanitizer is on with a macro, clang with a feature test.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr rlim_t LimitedAddressSpace = RLIM_INFINITY;  // the sanitizer reserves terabytes of shadow
+constexpr bool AddressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitized = true;
 #else
-constexpr rlim_t LimitedAddressSpace = rlim_t{1} << 30;  // 1 GiB: curses at 6000x6000 needs 3
+constexpr bool AddressSanitized = false;
 #endif
+#else
+constexpr bool AddressSanitized = false;
+#endif
+// 1 GiB: curses at 6000x6000 needs 3; the sanitizer reserves terabytes of shadow.
+constexpr rlim_t LimitedAddressSpace = AddressSanitized ? RLIM_INFINITY : rlim_t{1} << 30;
 
 struct SizeCase {
     const char* name;
