@@ -23,4 +23,12 @@ for option in $("$korvandel" --help | grep -o -- '^  \(-[a-zA-Z], \)\{0,1\}--[a-
   documented "$pages/korvandel.1" "$option"
 done
 for option in $("$sim" --help | grep -o -- '--[a-z0-9-]*' | sort -u); do documented "$pages/korvandel-sim.1" "$option"; done
+# ENVIRONMENT names every variable korvandel reads, and the page says where
+# to report a bug.
+environment=$(sed -n '/^\.Sh ENVIRONMENT/,/^\.Sh /p' "$pages/korvandel.1" | grep '^\.It Ev ')
+for variable in TERM COLORTERM NO_COLOR LINES COLUMNS LANG LC_ALL LC_CTYPE ESCDELAY; do
+  printf '%s\n' "$environment" | tr -d ',' | grep -qw -- "$variable" ||
+    { echo "korvandel.1: ENVIRONMENT lacks $variable"; status=1; }
+done
+grep -q '^\.Sh BUGS' "$pages/korvandel.1" || { echo "korvandel.1 has no BUGS section"; status=1; }
 exit $status
