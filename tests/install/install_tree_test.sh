@@ -1,25 +1,25 @@
 #!/bin/sh
 # cmake --install into a scratch prefix holds every file named, and the
-# installed programs run from there.
+# installed program runs from there; tools/uninstall takes it all away again.
 set -eu
-build=$1 version=$2
+build=$1 version=$2 source=$3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cmake --install "$build" --prefix "$scratch/usr" >/dev/null
 
 status=0
-for file in bin/korvandel bin/korvandel-sim \
-    share/man/man1/korvandel.1.gz share/man/man1/korvandel-sim.1.gz \
-    share/doc/korvandel/README.md share/doc/korvandel/LICENSE share/doc/korvandel/ARCHITECTURE.md \
-    share/doc/korvandel/copyright share/doc/korvandel/changelog.gz; do
+files="bin/korvandel share/man/man1/korvandel.1.gz
+  share/doc/korvandel/README.md share/doc/korvandel/LICENSE share/doc/korvandel/ARCHITECTURE.md
+  share/doc/korvandel/PxIBMVGA8-CC-BY-SA-4.0.txt"
+for file in $files; do
   [ -f "$scratch/usr/$file" ] || { echo "missing: $file"; status=1; }
 done
 [ -x "$scratch/usr/bin/korvandel" ] || { echo "korvandel is not executable"; status=1; }
+# The developers' driver is no part of an install.
+[ ! -e "$scratch/usr/bin/korvandel-sim" ] || { echo "korvandel-sim was installed"; status=1; }
 
 got=$("$scratch/usr/bin/korvandel" --version)
 [ "$got" = "korvandel $version" ] || { echo "korvandel --version: $got"; status=1; }
-got=$("$scratch/usr/bin/korvandel-sim" --version)
-[ "$got" = "korvandel-sim $version" ] || { echo "korvandel-sim --version: $got"; status=1; }
 got=$("$scratch/usr/bin/korvandel" --print --plain </dev/null | sed -n 2p)
 [ "$got" = "  About the artist:" ] || { echo "korvandel --print --plain, line 2: $got"; status=1; }
 # --png from the install tree, where the program finds nothing of the build.
@@ -33,4 +33,16 @@ gzip -dc "$scratch/usr/share/man/man1/korvandel.1.gz" | grep -q '^\.Sh EXIT STAT
 DESTDIR="$scratch/stage" cmake --install "$build" --prefix /usr >/dev/null
 [ -f "$scratch/stage/usr/bin/korvandel" ] && [ -f "$scratch/stage/usr/share/man/man1/korvandel.1.gz" ] ||
   { echo "DESTDIR: not staged under $scratch/stage/usr"; status=1; }
+
+# make uninstall: every file gone, and share/doc/korvandel with them; a
+# file of someone else's in the same folders stays, and so do the folders.
+touch "$scratch/usr/bin/other-program"
+"$source/tools/uninstall" "$build" "$scratch/usr" >/dev/null
+left=$(cd "$scratch/usr" && find . ! -type d | sort | tr '\n' ' ')
+[ "$left" = "./bin/other-program " ] || { echo "left after uninstall: $left"; status=1; }
+[ ! -e "$scratch/usr/share/doc/korvandel" ] || { echo "share/doc/korvandel stayed"; status=1; }
+[ -d "$scratch/usr/share/man/man1" ] || { echo "uninstall removed share/man/man1"; status=1; }
+DESTDIR="$scratch/stage" "$source/tools/uninstall" "$build" /usr >/dev/null
+left=$(cd "$scratch/stage" && find . ! -type d | tr '\n' ' ')
+[ -z "$left" ] || { echo "left after a staged uninstall: $left"; status=1; }
 exit $status
