@@ -21,7 +21,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZER ?= key_decoder_fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all program run test bench fuzz deps clean web serve-web test-web install uninstall package
+.PHONY: all program run test bench fuzz deps clean web serve-web test-web install uninstall package check-package
 
 # Everything: the programs, the tests and the benchmarks.
 all: deps
@@ -78,12 +78,18 @@ uninstall:
 	@DESTDIR="$(DESTDIR)" ./tools/uninstall $(BUILD) "$(PREFIX)"
 
 # make package: the Debian packages, built by dpkg-buildpackage from a copy
-# of the tree, in $(BUILD)/debian. NOCHECK=1 leaves the tests out of the
-# build and their packages out of what is installed for it.
-NOCHECK ?= 0
+# of the tree, in $(BUILD)/debian. NOCHECK=1 (or KORVANDEL_TESTS=OFF in
+# CMAKE_FLAGS) leaves the tests out of the build and their packages out of
+# what is installed for it; the package always has the PNG export.
+NOCHECK ?= $(if $(findstring KORVANDEL_TESTS=OFF,$(CMAKE_FLAGS)),1,0)
 package:
 	@./tools/ensure-deps --package $(if $(filter 1,$(NOCHECK)),--no-check)
-	@./tools/build-package $(BUILD)/debian $(if $(filter 1,$(NOCHECK)),nocheck)
+	@JOBS=$(JOBS) ./tools/build-package $(BUILD)/debian $(if $(filter 1,$(NOCHECK)),nocheck)
+
+# The package built twice (without its tests, which make test runs) and
+# compared, lintian, and the autopkgtest tests (as root: they install it).
+check-package: deps
+	@sh tests/package/check_package.sh
 
 # Found inputs stay in $(FUZZ_BUILD)/corpus/$(FUZZER); seeds, if any, in tests/fuzz/.
 fuzz: deps
