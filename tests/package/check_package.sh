@@ -66,7 +66,7 @@ fi
 
 installed=$(dpkg-query -W -f='${Status}' korvandel 2>/dev/null || true)
 if autopkgtest "$deb" "$first/korvandel" -- null >"$scratch/autopkgtest.log" 2>&1; then
-  sed -n '/@@@@ summary/,$p' "$scratch/autopkgtest.log" | sed 1d | sed 's/^/autopkgtest: /'
+  sed -n '/@@@@ summary/,$p' "$scratch/autopkgtest.log" | grep -E '^[a-z0-9-]+ +(PASS|FAIL|SKIP|FLAKY)' | sed 's/^/autopkgtest: /'
 else
   cat "$scratch/autopkgtest.log"; status=1
 fi
