@@ -47,7 +47,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = korvandel ] || { echo "Package: $(field Package)"; status=1; }
 [ "$(field Version)" = "$version" ] || { echo "Version: $(field Version)"; status=1; }
 field Maintainer | grep -q '^[^<]* <[^@>]*@[^>]*>$' || { echo "Maintainer: $(field Maintainer)"; status=1; }
-field Depends | grep -q 'libncursesw6\|libtinfo6' || { echo "Depends: $(field Depends)"; status=1; }
+field Depends | grep -q 'libtinfo6' || { echo "Depends: $(field Depends)"; status=1; }
 if dpkg-deb -c "$deb" | grep -q 'korvandel-sim'; then echo "the package holds korvandel-sim"; status=1; fi
 dpkg-deb -x "$deb" "$scratch/root"
 got=$("$scratch/root/usr/bin/korvandel" --version)
