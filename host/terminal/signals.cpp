@@ -123,7 +123,10 @@ void OnNotedSignal(int number) {
     errno = savedErrno;
 }
 
-void OnEndingSignal(int number) {
+// Left out of AddressSanitizer's instrumentation: before a call that does
+// not return (_exit) it asks the thread's stack bounds, which allocates, and
+// a signal that came amid an allocation then waits on the allocator's lock.
+__attribute__((no_sanitize("address"))) void OnEndingSignal(int number) {
     RestoreTerminal();
     _exit(SignalStatusBase + number);
 }
