@@ -233,19 +233,7 @@ INSTANTIATE_TEST_SUITE_P(EndingSignals, IgnoredAtStart, ::testing::Values(SIGTER
 
 // --- LINES and COLUMNS ------------------------------------------------------
 
-// GCC says AddressSanitizer is on with a macro, clang with a feature test.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool AddressSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool AddressSanitized = true;
-#else
-constexpr bool AddressSanitized = false;
-#endif
-#else
-constexpr bool AddressSanitized = false;
-#endif
-// 1 GiB: curses at 6000x6000 needs 3; the sanitizer reserves terabytes of shadow.
+// 1 GiB: curses at 6000x6000 needs 3.
 constexpr rlim_t LimitedAddressSpace = AddressSanitized ? RLIM_INFINITY : rlim_t{1} << 30;
 
 struct SizeCase {

@@ -171,11 +171,7 @@ class Descriptions {
     bool compiled_ = false;
 };
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr rlim_t LimitedAddressSpace = RLIM_INFINITY;  // the sanitizer reserves terabytes of shadow
-#else
-constexpr rlim_t LimitedAddressSpace = rlim_t{1} << 30;
-#endif
+constexpr rlim_t LimitedAddressSpace = AddressSanitized ? RLIM_INFINITY : rlim_t{1} << 30;
 
 // A terminal that reports 0x0, with no LINES or COLUMNS: the description's
 // lines# and cols# are taken, capped as LINES and COLUMNS are, so that a

@@ -46,6 +46,21 @@ namespace pty_terminal {
 
 using Rows = std::vector<std::string>;
 
+// Whether AddressSanitizer is built in, which reserves terabytes of shadow
+// memory: no limit on the address space then. GCC says so with a macro,
+// clang with a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool AddressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool AddressSanitized = true;
+#else
+inline constexpr bool AddressSanitized = false;
+#endif
+#else
+inline constexpr bool AddressSanitized = false;
+#endif
+
 inline constexpr auto PollInterval = std::chrono::milliseconds(20);
 inline constexpr auto Patience = std::chrono::seconds(20);
 inline constexpr std::size_t ReadChunk = 4096;
