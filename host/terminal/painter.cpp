@@ -616,7 +616,7 @@ std::string ClearScreenBytes(bool screenFollows) {
     // The terminal erases in its own colours (or cannot erase): blanks in
     // the pen's background over every cell around the screen, short of a
     // last cell that scrolls; the screen's own cells are left to the frame.
-    const auto blanks = [&out, &s](int row, int column, int count) {
+    const auto blanks = [&](int row, int column, int count) {
         if (count <= 0) return;
         out += Format(s.cursorAddress, row, column);
         const std::string repeated = s.repeat != nullptr ? Format(s.repeat, ' ', count) : std::string();
