@@ -50,8 +50,9 @@ struct SignalCase {
 constexpr SignalCase StartSignals[] = {{SIGTERM, "TERM"}, {SIGHUP, "HUP"},   {SIGINT, "INT"},
                                        {SIGQUIT, "QUIT"}, {SIGSEGV, "SEGV"}, {SIGABRT, "ABRT"}};
 constexpr int TrialsPerSignal = 40;
-// From the fork to a little after the first screen (some 5 ms on an idle machine).
-constexpr auto LatestSignal = std::chrono::microseconds(12'000);
+// From the fork to a little after the first screen (some 5 ms on an idle
+// machine, 17 ms under AddressSanitizer).
+constexpr auto LatestSignal = std::chrono::microseconds(AddressSanitized ? 40'000 : 12'000);
 
 // Whichever moment the signal comes at (before the handlers, before the
 // first byte, amid the first frame's write, after it), the terminal's modes
