@@ -86,6 +86,9 @@ struct TerminalState {
     // smaller and blank rows are left out) and those left out.
     int shownRows = ScreenRows;
     host::ScreenRowSet leftOut;
+    // The rows a terminal needs for what the screen holds now (23 for the
+    // frame, with its two empty rows left out): the size the notice names.
+    int neededRows = ScreenRows;
     TerminalSize size{ScreenRows, ScreenColumns};
     bool sizeReported = false;  // by the terminal or LINES and COLUMNS, not guessed
     int top = 0;
@@ -362,7 +365,7 @@ std::string NoticeScreenBytes() {
     ForgetPainted(0, 0, Terminal.shownRows, Terminal.size.rows, Terminal.size.columns, SurroundBlank());
     std::string bytes = ResetPenBytes(Terminal.size.rows) + ClearScreenBytes(false);
     const std::vector<std::string> lines = host::NoticeLines(Terminal.size.columns, Terminal.size.rows, ScreenColumns,
-                                                             ScreenRows, Terminal.sizeReported);
+                                                             Terminal.neededRows, Terminal.sizeReported);
     PaintedCell look;
     if (Terminal.depth != ColourDepth::Monochrome) {
         look.glyph = 'x';  // a glyph, so that its foreground counts
@@ -460,8 +463,11 @@ bool ChooseShownRows(const host::ScreenBytes& cells) {
         Terminal.size.columns >= ScreenColumns ? host::ChooseLeftOutRows(blank, Terminal.size.rows, Terminal.leftOut)
                                                : std::nullopt;
     const int shownRows = leftOut ? ScreenRows - static_cast<int>(leftOut->count()) : Terminal.shownRows;
-    const bool changed = leftOut.has_value() != Terminal.fits || shownRows != Terminal.shownRows;
+    const int neededRows = ScreenRows - std::min(static_cast<int>(blank.count()), host::MaxLeftOutRows);
+    const bool changed = leftOut.has_value() != Terminal.fits || shownRows != Terminal.shownRows ||
+                         (!leftOut && neededRows != Terminal.neededRows);
     Terminal.fits = leftOut.has_value();
+    Terminal.neededRows = neededRows;
     // Kept while the notice shows, so that growing again brings back the same rows.
     if (leftOut) Terminal.leftOut = *leftOut;
     Terminal.shownRows = shownRows;

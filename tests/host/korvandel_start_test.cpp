@@ -205,6 +205,7 @@ TEST(UnknownSize, AHugeDescriptionIsCapped) {
 
 // With 0x0 and a description too small for the screen, the notice says the
 // size is not known instead of naming the description's as the terminal's.
+// It names the 80x23 the frame needs, its two empty rows left out.
 TEST(UnknownSize, TheNoticeNamesNoSizeNobodyReported) {
     const Descriptions descriptions("korvandel-small|small,\n\tlines#20, cols#70, use=xterm-256color,\n");
     ASSERT_TRUE(descriptions.Compiled());
@@ -213,13 +214,13 @@ TEST(UnknownSize, TheNoticeNamesNoSizeNobodyReported) {
     options.environment = {"TERM=korvandel-small", "TERMINFO=" + descriptions.Folder()};
     PtyTerminal terminal(Korvandel, options);
     ASSERT_GT(terminal.Pid(), 0);
-    ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Output().find("80x25") != std::string::npos; }))
+    ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Output().find("80x23") != std::string::npos; }))
         << Show(terminal.Screen());
     terminal.Type(EscKey);
     const auto status = terminal.WaitStatus();
     ASSERT_TRUE(status.has_value());
     const std::string output = terminal.Output();
-    EXPECT_NE(output.find("Please enlarge the terminal to at least 80x25 (its size is unknown)"), std::string::npos) << output;
+    EXPECT_NE(output.find("Please enlarge the terminal to at least 80x23 (its size is unknown)"), std::string::npos) << output;
     EXPECT_EQ(output.find("70x20"), std::string::npos) << output;
 }
 

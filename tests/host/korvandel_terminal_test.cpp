@@ -470,6 +470,8 @@ TEST_P(TerminalSignals, LeaveWith128PlusTheSignalAndTheTerminalBack) {
 INSTANTIATE_TEST_SUITE_P(FromOutside, TerminalSignals, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
+// The notice names the size the screen needs: 80x23 for the frame, whose
+// two empty rows can be left out.
 TEST(TerminalSize, SmallTerminalShowsANoticeUntilTheScreenFits) {
     constexpr int SmallColumns = 70, SmallRows = 20;
     PaneOptions options;
@@ -480,7 +482,7 @@ TEST(TerminalSize, SmallTerminalShowsANoticeUntilTheScreenFits) {
     constexpr int NoticeRow = (SmallRows - 1) / 2;  // one line, in the middle
     ASSERT_TRUE(pane.WaitFor([&](const Screen& screen) {
         shown = screen;
-        return screen.size() > NoticeRow && screen[NoticeRow].find("80x25 (it is 70x20)") != std::string::npos;
+        return screen.size() > NoticeRow && screen[NoticeRow].find("80x23 (it is 70x20)") != std::string::npos;
     })) << Show(pane.Capture());
     // One line, centred.
     const std::string& notice = shown[NoticeRow];
@@ -497,7 +499,7 @@ TEST(TerminalSize, SmallTerminalShowsANoticeUntilTheScreenFits) {
     pane.Tmux("resize-window -x " + std::to_string(NarrowColumns) + " -y " + std::to_string(SmallRows));
     EXPECT_TRUE(pane.WaitFor([&](const Screen& screen) {
         return screen.size() >= static_cast<std::size_t>(SmallRows / 2 + 1) && screen[SmallRows / 2 - 2] == "Enlarge to" &&
-               screen[SmallRows / 2 - 1] == "80x25 (now" && screen[SmallRows / 2] == "  10x20)";
+               screen[SmallRows / 2 - 1] == "80x23 (now" && screen[SmallRows / 2] == "  10x20)";
     })) << Show(pane.Capture());
 
     // Keys still work while the notice shows.
@@ -584,7 +586,7 @@ TEST(TerminalSize, FromTwentyFiveToTwentyTwoRowsAndBack) {
     ASSERT_TRUE(pane.WaitForScreen(expected));
     const auto showsNotice = [](const Screen& screen) {
         for (const std::string& row : screen)
-            if (row.find("80x25 (it is 80x22)") != std::string::npos) return true;
+            if (row.find("80x23 (it is 80x22)") != std::string::npos) return true;
         return false;
     };
     struct Step {
