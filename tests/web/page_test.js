@@ -74,6 +74,25 @@ function expectedPictures(keys, scratch) {
   return list;
 }
 
+// Counts the distinct pictures the canvas passes through, at each animation
+// frame, until the program waits for a key again with at least `least`
+// seen (window.seenPictures.size afterwards).
+async function countPictures(page, least) {
+  await page.evaluate((least) => {
+    window.seenPictures = new Set();
+    const canvas = document.getElementById("screen");
+    const context = canvas.getContext("2d");
+    const look = () => {
+      const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      let hash = 2166136261;
+      for (let i = 0; i < data.length; i += 4) hash = Math.imul(hash ^ data[i] ^ data[i + 1] << 8 ^ data[i + 2] << 16, 16777619);
+      window.seenPictures.add(hash >>> 0);
+      if (document.body.dataset.state !== "waiting" || window.seenPictures.size < least) requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  }, least);
+}
+
 async function canvasPixels(page) {
   const encoded = await page.evaluate(() => {
     const canvas = document.getElementById("screen");
@@ -185,19 +204,7 @@ async function checkBrowsing(browser, url, scratch, lines) {
   await sameText(page, lines, 23, "after Page Down");
 
   // During End the canvas passes through the positions in between.
-  await page.evaluate(() => {
-    window.seenPictures = new Set();
-    const canvas = document.getElementById("screen");
-    const context = canvas.getContext("2d");
-    const look = () => {
-      const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
-      let hash = 2166136261;
-      for (let i = 0; i < data.length; i += 4) hash = Math.imul(hash ^ data[i] ^ data[i + 1] << 8 ^ data[i + 2] << 16, 16777619);
-      window.seenPictures.add(hash >>> 0);
-      if (document.body.dataset.state !== "waiting" || window.seenPictures.size < 2) requestAnimationFrame(look);
-    };
-    requestAnimationFrame(look);
-  });
+  await countPictures(page, 2);
   await pressAndSettle(page, "End");
   samePicture(await canvasPixels(page), expected[3], "after End");
   await sameText(page, lines, 140, "after End");
@@ -462,19 +469,7 @@ async function checkHiddenPage(browser, url, scratch) {
   const EndMilliseconds = 480;  // End's scroll from the top at the default speed
   await new Promise((resolve) => setTimeout(resolve, 3 * EndMilliseconds));
   assert.equal(await settles(page), settled, "the scroll went on out of sight");
-  await page.evaluate(() => {
-    window.seenPictures = new Set();
-    const canvas = document.getElementById("screen");
-    const context = canvas.getContext("2d");
-    const look = () => {
-      const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
-      let hash = 2166136261;
-      for (let i = 0; i < data.length; i += 4) hash = Math.imul(hash ^ data[i] ^ data[i + 1] << 8 ^ data[i + 2] << 16, 16777619);
-      window.seenPictures.add(hash >>> 0);
-      if (document.body.dataset.state !== "waiting") requestAnimationFrame(look);
-    };
-    requestAnimationFrame(look);
-  });
+  await countPictures(page, 0);
   await page.bringToFront();
   await other.close();
   await settleAfter(page, settled);
