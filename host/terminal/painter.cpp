@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <tuple>
+#include <type_traits>
 
 #include "host/terminal/description.h"
 #include "host/terminal/glyphs.h"
@@ -128,9 +129,16 @@ bool SameLook(const PaintedCell& a, const PaintedCell& b) {
     return a == b;
 }
 
+// Cells equal in their bytes are equal cells.
+static_assert(std::has_unique_object_representations_v<PaintedCell>);
+
 bool RowSame(const PaintedScreen& a, int rowA, const PaintedScreen& b, int rowB) {
+    const auto& known = Painter.known[rowB];
+    if (std::memchr(known.data(), false, sizeof known) != nullptr) return false;
+    // Rows that match are nearly always the same cell for cell: one comparison of their bytes.
+    if (std::memcmp(a[rowA].data(), b[rowB].data(), sizeof a[rowA]) == 0) return true;
     for (int column = 0; column < PaintedColumns; ++column)
-        if (!Painter.known[rowB][column] || !SameLook(a[rowA][column], b[rowB][column])) return false;
+        if (!SameLook(a[rowA][column], b[rowB][column])) return false;
     return true;
 }
 
@@ -272,6 +280,27 @@ RowKey KeyOfRow(const PaintedScreen& screen, int row, bool checkKnown) {
 
 using RowKeys = std::array<RowKey, PaintedRows>;
 
+// The shown rows' keys, kept from frame to frame: after a frame each row
+// shows what was wanted, so it takes the wanted row's key, and a scroll
+// moves the keys with the rows. A row not `valid` is keyed again when asked.
+struct KeptRowKeys {
+    RowKeys keys{};
+    std::array<bool, PaintedRows> valid{};
+};
+
+KeptRowKeys ShownKeys;
+
+void ForgetShownKeys() { ShownKeys.valid.fill(false); }
+
+const RowKeys& KeysOfShownRows() {
+    for (int row = 0; row < Painter.rows; ++row)
+        if (!ShownKeys.valid[row]) {
+            ShownKeys.keys[row] = KeyOfRow(Painter.shown, row, true);
+            ShownKeys.valid[row] = true;
+        }
+    return ShownKeys.keys;
+}
+
 RowKeys KeysOfRows(const PaintedScreen& screen, bool checkKnown) {
     RowKeys keys{};
     for (int row = 0; row < Painter.rows; ++row) keys[row] = KeyOfRow(screen, row, checkKnown);
@@ -298,17 +327,24 @@ std::optional<Scroll> FindScroll(const PaintedScreen& wanted, const RowKeys& wan
         if (known == NotCompared) known = RowMatches(wanted, wantedKeys, row, shownKeys, from) ? 1 : 0;
         return known == 1;
     };
+    // Rows whose keys differ never match: told at once, without the table.
+    const auto hashesAgree = [&](int row, int from) {
+        const std::uint64_t hash = shownKeys[from].hash;
+        return hash != UnknownRow && hash == wantedKeys[row].hash;
+    };
     std::optional<Scroll> best;
     const int rows = Painter.rows;
     for (int distance = -(rows - MinScrolledRows); distance <= rows - MinScrolledRows; ++distance) {
         if (distance == 0) continue;
         int runStart = -1, gain = 0;
-        for (int row = 0; row <= rows; ++row) {
+        // Only the rows whose row `distance` away is on the screen, and one more that ends a run.
+        const int firstRow = distance < 0 ? -distance : 0, endRow = distance > 0 ? rows - distance : rows;
+        for (int row = firstRow; row <= endRow; ++row) {
             const int from = row + distance;
-            const bool lands = row < rows && from >= 0 && from < rows && same(row, from);
+            const bool lands = row < endRow && hashesAgree(row, from) && same(row, from);
             if (lands) {
                 if (runStart < 0) runStart = row, gain = 0;
-                if (!same(row, row)) ++gain;
+                if (!(hashesAgree(row, row) && same(row, row))) ++gain;
                 continue;
             }
             if (runStart >= 0 && gain >= MinScrolledRows && (!best || gain > best->gain)) {
@@ -372,16 +408,25 @@ bool ApplyScroll(std::string& out, const Scroll& scroll) {
             for (int i = 0; i < count; ++i) out += Padded(s.scrollReverse);
     }
     Painter.cursorKnown = false;  // a line feed may also have returned the carriage
-    const PaintedScreen before = Painter.shown;
-    const auto knownBefore = Painter.known;
-    for (int row = scroll.top; row <= scroll.bottom; ++row) {
+    // The rows move in place, each taken before it is written over: from the
+    // top when the content moves up, from the bottom when it moves down.
+    const auto moveRow = [&](int row) {
         const int from = row + scroll.rows;
-        const bool moved = from >= scroll.top && from <= scroll.bottom;
-        for (int column = 0; column < PaintedColumns; ++column) {
-            Painter.shown[row][column] = moved ? before[from][column] : Painter.blank;
-            Painter.known[row][column] = moved ? knownBefore[from][column] : s.backgroundErase;
+        if (from >= scroll.top && from <= scroll.bottom) {
+            Painter.shown[row] = Painter.shown[from];
+            Painter.known[row] = Painter.known[from];
+            ShownKeys.keys[row] = ShownKeys.keys[from];
+            ShownKeys.valid[row] = ShownKeys.valid[from];
+        } else {
+            Painter.shown[row].fill(Painter.blank);
+            Painter.known[row].fill(s.backgroundErase);
+            ShownKeys.valid[row] = false;
         }
-    }
+    };
+    if (scroll.rows > 0)
+        for (int row = scroll.top; row <= scroll.bottom; ++row) moveRow(row);
+    else
+        for (int row = scroll.bottom; row >= scroll.top; --row) moveRow(row);
     return true;
 }
 
@@ -502,6 +547,7 @@ void PaintRow(std::string& out, const PaintedScreen& wanted, int row) {
 void StartPainter(bool colours, bool unicode) {
     Painter = PainterState{};
     Formatted.clear();
+    ForgetShownKeys();
     Strings& s = Painter.strings;
     s.cursorAddress = String("cup");
     s.columnAddress = String("hpa");
@@ -549,6 +595,7 @@ void ForgetPainted(int top, int left, int rows, int terminalRows, int terminalCo
     Painter.pen = Pen{};
     Painter.cursorKnown = false;
     Painter.allBlank = true;
+    ForgetShownKeys();
 }
 
 std::string PaintBytes(const PaintedScreen& wanted, bool placeCursor, int cursorRow, int cursorColumn) {
@@ -558,17 +605,10 @@ std::string PaintBytes(const PaintedScreen& wanted, bool placeCursor, int cursor
     const RowKeys wantedKeys = KeysOfRows(wanted, false);
     RowKeys shownKeys{};
     if (!Painter.allBlank) {
-        shownKeys = KeysOfRows(Painter.shown, true);
+        // The rows moved keep their keys; those scrolled in are keyed anew.
         if (Painter.strings.scrollRegion != nullptr)
-            if (const auto scroll = FindScroll(wanted, wantedKeys, shownKeys); scroll && ApplyScroll(out, *scroll)) {
-                // The rows moved keep their keys; those scrolled in are keyed anew.
-                const RowKeys before = shownKeys;
-                for (int row = scroll->top; row <= scroll->bottom; ++row) {
-                    const int from = row + scroll->rows;
-                    const bool moved = from >= scroll->top && from <= scroll->bottom;
-                    shownKeys[row] = moved ? before[from] : KeyOfRow(Painter.shown, row, true);
-                }
-            }
+            if (const auto scroll = FindScroll(wanted, wantedKeys, KeysOfShownRows()); scroll) ApplyScroll(out, *scroll);
+        shownKeys = KeysOfShownRows();
     }
     Painter.allBlank = false;
     // Each row's first change, found once: painting a row changes no other's.
@@ -594,6 +634,16 @@ std::string PaintBytes(const PaintedScreen& wanted, bool placeCursor, int cursor
         pending[next] = false;
         PaintRow(out, wanted, next);
     }
+    // Every row now looks as wanted, but where the terminal's last cell was
+    // left alone: it takes the wanted row's key and cells (a blank's
+    // foreground and attributes other than shown ones count for nothing,
+    // and equal bytes let the next frame's comparisons end quickly).
+    for (int row = 0; row < Painter.rows; ++row) {
+        const bool whole = !(Painter.top + row == Painter.terminalRows - 1 && Painter.strings.wrapsAtLastColumn);
+        ShownKeys.keys[row] = wantedKeys[row];
+        ShownKeys.valid[row] = whole;
+        if (whole) Painter.shown[row] = wanted[row];
+    }
     if (placeCursor) MoveTo(out, cursorRow, cursorColumn);
     return out;
 }
@@ -606,6 +656,7 @@ bool DrawsLineDrawing(char letter) {
 std::string ClearScreenBytes(bool screenFollows) {
     const Strings& s = Painter.strings;
     const bool coloured = Painter.colours && Painter.blank.background >= 0;
+    ForgetShownKeys();
     std::string out;
     if (coloured) SetPen(out, Pen{0, -1, Painter.blank.background});
     if (s.clearScreen != nullptr) out += Padded(s.clearScreen);

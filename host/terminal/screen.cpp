@@ -278,6 +278,13 @@ std::uint32_t GlyphOf(std::uint8_t character) {
 host::ScreenBytes VideoBytes() {
     host::ScreenBytes cells;
     const std::uint16_t segment = pc::ScreenSegment();
+    // The screen lies whole in video memory (one copy), unless a segment puts it across an edge.
+    const std::uint8_t* first = &pc::VideoByte(segment, 0);
+    const auto lastOffset = static_cast<std::uint16_t>(cells.size() - 1);
+    if (&pc::VideoByte(segment, lastOffset) == first + lastOffset) {
+        std::memcpy(cells.data(), first, cells.size());
+        return cells;
+    }
     for (std::size_t offset = 0; offset < cells.size(); ++offset)
         cells[offset] = pc::VideoByte(segment, static_cast<std::uint16_t>(offset));
     return cells;
