@@ -5,10 +5,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 
 #include "host/terminal/description.h"
 #include "host/terminal/glyphs.h"
@@ -33,6 +33,7 @@ constexpr PaintAttributes ShownAttributes =
 // What a blank cell shows besides its background.
 constexpr PaintAttributes BlankAttributes = PaintUnderline | PaintReverse;
 constexpr int AsciiCodes = 128;
+constexpr std::uint64_t HashStep = 0x100000001B3;  // FNV-1a's prime
 
 struct Strings {
     const char* cursorAddress = nullptr;  // cup
@@ -100,8 +101,17 @@ PainterState Painter;
 // colours of a frame come back again and again, and each tiparm and tputs
 // costs a couple of thousand instructions (a fifth of the first screen's
 // work went there). Kept per terminal description: StartPainter starts anew.
+// Looked up by hash: an ordered map's comparisons of the three cost as much
+// as the formatting saved.
 using FormatKey = std::tuple<const char*, int, int>;
-std::map<FormatKey, std::string> Formatted;
+struct FormatKeyHash {
+    std::size_t operator()(const FormatKey& key) const {
+        const auto [capability, first, second] = key;
+        const auto parameters = std::uint64_t{static_cast<std::uint32_t>(first)} << 32 | static_cast<std::uint32_t>(second);
+        return std::hash<const char*>{}(capability) ^ std::hash<std::uint64_t>{}(parameters * HashStep);
+    }
+};
+std::unordered_map<FormatKey, std::string, FormatKeyHash> Formatted;
 
 const char* String(const char* name) { return DescriptionString(name); }
 
@@ -249,7 +259,6 @@ struct Scroll {
 // A row's look as one number, equal for rows that look the same (blanks by
 // their background alone); UnknownRow where a cell is not known.
 constexpr std::uint64_t UnknownRow = ~std::uint64_t{0};
-constexpr std::uint64_t HashStep = 0x100000001B3;  // FNV-1a's prime
 
 // A row's hash, and whether it is blanks of one background throughout (two
 // such rows look the same when their first cells' backgrounds agree).
