@@ -1,6 +1,7 @@
 #include "pc/machine.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "pc/bios_keyboard.h"
 #include "pc/bios_video.h"
@@ -27,7 +28,10 @@ std::uint8_t& VideoByte(std::uint16_t segment, std::uint16_t offset) {
 
 void ResetMachine(const StartState& start) {
     const HostHooks hooks = Pc.hooks;
-    Pc = Machine{};
+    // Made afresh in place: a fresh machine built first and then moved in
+    // would take (and copy) its 64 KB of video memory on the stack.
+    std::destroy_at(&Pc);
+    std::construct_at(&Pc);
     Pc.hooks = hooks;
     InstallDosVectors();
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -554,7 +555,9 @@ void PaintRow(std::string& out, const PaintedScreen& wanted, int row) {
 }  // namespace
 
 void StartPainter(bool colours, bool unicode) {
-    Painter = PainterState{};
+    // Made afresh in place, not built on the stack and copied: it holds two screens.
+    std::destroy_at(&Painter);
+    std::construct_at(&Painter);
     Formatted.clear();
     ForgetShownKeys();
     Strings& s = Painter.strings;
