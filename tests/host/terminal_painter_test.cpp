@@ -201,6 +201,27 @@ TEST_F(PainterReplay, GivingTheTerminalBackLeavesTheWholeScreenScrolling) {
     EXPECT_EQ(replay.Differences(expected), "");
 }
 
+// A terminal that erases in its own colours (no bce): its clear leaves
+// every cell of the screen unknown, so the next frame paints every cell,
+// rows of blanks that looked the same before the clear included.
+TEST(PainterClear, AClearWithoutBackgroundEraseMakesTheNextFramePaintEveryRow) {
+    Description description{"tmux-256color"};
+    ASSERT_TRUE(description.Loaded());
+    host::StartPainter(true, true);
+    const PaintedCell surround = Cell(' ', Black, Black);
+    host::ForgetPainted(0, 0, Rows, Rows, Columns, surround);
+    Replay replay;
+    replay.Feed(host::ClearScreenBytes());
+    PaintedScreen wanted;
+    for (auto& row : wanted) row.fill(Cell(' ', 231, 248));  // blank rows in another colour than the surround's
+    wanted[0].fill(Cell(HorizontalLine, 240, Black));
+    replay.Feed(host::PaintBytes(wanted, false, 0, 0));
+    ASSERT_EQ(replay.Differences(wanted), "");
+    replay.Feed(host::ClearScreenBytes());
+    replay.Feed(host::PaintBytes(wanted, false, 0, 0));
+    EXPECT_EQ(replay.Differences(wanted), "");
+}
+
 // A description with padding ($<5>) and no colours: the padding is done,
 // never sent as text, and the glyphs still land.
 TEST(PainterPadding, PaddedStringsAreSentAsTheTerminalTakesThem) {
