@@ -588,7 +588,7 @@ void PrintFigures(const std::vector<RunFigures>& ours, const std::vector<RunFigu
     auto [writes, pagerWrites] = both([](const RunFigures& r) { return std::optional(r.firstScreenWrites); });
     PrintFigure({"first screen: write calls", writes, pagerWrites, -1, "1", Met(writes <= 1)}, "%.0f");
     auto [peak, pagerPeak] = both([](const RunFigures& r) { return std::optional(r.peakKib); });
-    PrintFigure({"peak memory: KiB", peak, pagerPeak, -1, "<= 2x less", paired ? Met(peak <= 2 * pagerPeak) : -1}, "%.0f");
+    PrintFigure({"peak memory: KiB", peak, pagerPeak, -1, "<= less", paired ? Met(peak <= pagerPeak) : -1}, "%.0f");
     }
 
     for (const Move& move : Moves) {
