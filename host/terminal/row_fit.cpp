@@ -6,17 +6,10 @@ namespace host {
 
 namespace {
 
-constexpr std::uint8_t SpaceCharacter = 0x20;
-constexpr std::uint8_t NulCharacter = 0x00;
-constexpr std::uint8_t NoBreakSpaceCharacter = 0xFF;
 // The background's bits of the attribute byte: with blinking on, bit 7 is
 // the blink (which a blank does not show); with it off, the background's intensity.
 constexpr std::uint8_t BackgroundWithoutBlink = 0x70;
 constexpr std::uint8_t BackgroundWithIntensity = 0xF0;
-
-bool IsBlankCharacter(std::uint8_t character) {
-    return character == SpaceCharacter || character == NulCharacter || character == NoBreakSpaceCharacter;
-}
 
 // The rows in the order they are left out: from the edges inwards, as the
 // edges of a screen are where its frame keeps its empty rows (a blank line

@@ -19,6 +19,15 @@ inline constexpr int FitColumns = 80;
 inline constexpr int FitRows = 25;
 inline constexpr int FitCellBytes = 2;  // the character, then its attribute
 
+// The characters that show as nothing on the card: the space, 00h and FFh.
+inline constexpr std::uint8_t SpaceCharacter = 0x20;
+inline constexpr std::uint8_t NulCharacter = 0x00;
+inline constexpr std::uint8_t NoBreakSpaceCharacter = 0xFF;
+
+constexpr bool IsBlankCharacter(std::uint8_t character) {
+    return character == SpaceCharacter || character == NulCharacter || character == NoBreakSpaceCharacter;
+}
+
 // The text screen as video memory holds it: row after row, each cell its
 // character and its attribute.
 using ScreenBytes = std::array<std::uint8_t, FitRows * FitColumns * FitCellBytes>;

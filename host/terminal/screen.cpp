@@ -72,8 +72,6 @@ constexpr const char* AlternateScrollOff = "\x1b[?1007l";
 constexpr std::string_view XtermAlternateScreen = "\x1b[?1049h";
 
 constexpr int CellBytes = 2;
-constexpr std::uint8_t NulCharacter = 0x00;
-constexpr std::uint8_t NoBreakSpaceCharacter = 0xFF;
 
 
 struct TerminalState {
@@ -192,10 +190,6 @@ bool UpdateColours() {
     return true;
 }
 
-bool IsBlank(std::uint8_t character) {
-    return character == NulCharacter || character == ' ' || character == NoBreakSpaceCharacter;
-}
-
 std::uint32_t GlyphOf(std::uint8_t character);
 
 // How wide the terminal draws an ambiguous-width glyph, asked without
@@ -251,7 +245,7 @@ void UpdateGlyphs() {
 }
 
 PaintedCell LookOf(std::uint8_t character, std::uint8_t attribute) {
-    PaintedCell look = Terminal.lookOfAttribute[IsBlank(character)][attribute];
+    PaintedCell look = Terminal.lookOfAttribute[host::IsBlankCharacter(character)][attribute];
     look.glyph = Terminal.glyphOfCharacter[character];
     if (Terminal.lineDrawingOfCharacter[character]) look.attributes |= PaintLineDrawing;
     return look;
@@ -271,7 +265,7 @@ std::uint32_t GlyphOf(std::uint8_t character) {
                                                                             : ascii();
     if (Terminal.wideAmbiguous && HasAmbiguousWidth(character)) return ascii();
     // 00h and FFh are blank cells; U+00A0 is not trusted to every font.
-    if (character == NulCharacter || character == NoBreakSpaceCharacter) return ' ';
+    if (character == host::NulCharacter || character == host::NoBreakSpaceCharacter) return ' ';
     return static_cast<std::uint32_t>(pc::CodePage437Glyphs[character]);
 }
 
