@@ -28,11 +28,11 @@ CommandLine ParseCommandLine(std::span<const std::string> arguments);
 
 // The two usage lines ("usage: korvandel [--speed NAME] ..."), for standard
 // error after a refusal.
-std::string UsageLine();
+[[gnu::cold]] std::string UsageLine();
 // The usage, every option, the keys, every machine profile, and where to
 // read more, for --help: no line wider than 80 columns.
-std::string HelpText();
+[[gnu::cold]] std::string HelpText();
 // "korvandel VERSION", for --version.
-std::string VersionText();
+[[gnu::cold]] std::string VersionText();
 
 }  // namespace host

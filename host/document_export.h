@@ -24,13 +24,13 @@ enum class ExportStyle { Coloured, Plain };
 // One row of 80 cells (character, attribute) as a line ending in LF: no
 // trailing blanks; coloured, every line starts and ends in the terminal's
 // default colours, which stand for light grey on black.
-std::string ExportRow(std::span<const std::uint8_t, viewer::RowBytes> cells, ExportStyle style);
+[[gnu::cold]] std::string ExportRow(std::span<const std::uint8_t, viewer::RowBytes> cells, ExportStyle style);
 
 // The 160 document rows of `pages` (at least ExportBufferBytes long).
 std::string ExportDocument(std::span<const std::uint8_t> pages, ExportStyle style);
 
 // The program run headless until its capture is done and left with Esc: the
 // document's text, or nothing when the run captured no pages.
-std::optional<std::string> CaptureDocumentText(ExportStyle style);
+[[gnu::cold]] std::optional<std::string> CaptureDocumentText(ExportStyle style);
 
 }  // namespace host

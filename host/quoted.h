@@ -49,7 +49,7 @@ inline std::size_t PrintableCharacterLength(std::string_view text) {
 
 }  // namespace quoted_detail
 
-inline std::string Quoted(std::string_view text) {
+[[gnu::cold]] inline std::string Quoted(std::string_view text) {
     using namespace quoted_detail;
     std::string out = "\"";
     while (!text.empty()) {

@@ -19,7 +19,7 @@ enum class PngContent { Document, FirstScreen };
 
 // Runs the program up to its first screen and leaves it with Esc; the
 // picture of what was asked for, or nothing if the program did not get that far.
-std::optional<Picture> DrawProgramPicture(PngContent content);
+[[gnu::cold]] std::optional<Picture> DrawProgramPicture(PngContent content);
 
 // The document's 160 rows in `pages` (the page buffer after the capture, at
 // least ExportBufferBytes long) in `look`'s colours.
@@ -30,6 +30,6 @@ std::optional<std::string> WritePng(const std::string& path, const Picture& pict
 
 // korvandel --png: DrawProgramPicture then WritePng; the exit status (0, or 1
 // with a line on standard error).
-int ExportPng(const std::string& path, PngContent content);
+[[gnu::cold]] int ExportPng(const std::string& path, PngContent content);
 
 }  // namespace host

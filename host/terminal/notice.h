@@ -16,7 +16,7 @@ namespace terminal_notice_detail {
 
 // Words separated by single spaces, into lines of at most `width`
 // characters; a word longer than the width is cut into pieces.
-inline std::vector<std::string> WrapWords(std::string_view text, int width) {
+[[gnu::cold]] inline std::vector<std::string> WrapWords(std::string_view text, int width) {
     std::vector<std::string> lines;
     std::string line;
     const auto limit = static_cast<std::size_t>(width);
@@ -58,7 +58,7 @@ inline bool BreaksNoWord(std::string_view text, int width) {
 // `neededColumns` x `neededRows`; none longer than the width, no more of
 // them than the rows. `sizeReported` false: the size is only assumed, and
 // the notice says it is not known rather than name it.
-inline std::vector<std::string> NoticeLines(int columns, int rows, int neededColumns, int neededRows,
+[[gnu::cold]] inline std::vector<std::string> NoticeLines(int columns, int rows, int neededColumns, int neededRows,
                                             bool sizeReported = true) {
     using namespace terminal_notice_detail;
     const std::string needed = std::to_string(neededColumns) + "x" + std::to_string(neededRows);
