@@ -50,7 +50,7 @@ void Int10SetMode(std::uint8_t mode) {
     // Either text window (B000h, B800h) holds the whole clear, so it runs
     // over the bytes themselves, not an address at a time: that way it was an
     // eighth of the instructions before the first screen.
-    static_assert(ModeClearBytes <= VideoWindowBytes);
+    static_assert(ModeClearBytes == VideoWindowBytes);
     std::uint8_t* const cells = &VideoByte(segment, 0);
     for (std::uint32_t offset = 0; offset < ModeClearBytes; offset += 2) {
         cells[offset] = BlankCharacter;

@@ -1,7 +1,6 @@
 #include "pc/machine.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "pc/bios_keyboard.h"
 #include "pc/bios_video.h"
@@ -15,6 +14,16 @@ namespace {
 
 std::uint8_t OpenBus = 0xFF;  // reads and writes outside the video windows land here
 
+// Whether the machine has been reset in this process. Until then its video
+// memory is still the zeroed storage the program was loaded with, whose pages
+// a run in one window never needs to touch in the other.
+bool ResetBefore = false;
+
+// The window the mode's screen is not in.
+std::uint16_t OtherWindow(std::uint8_t mode) {
+    return SegmentOfMode(mode) == MonoSegment ? ColourSegment : MonoSegment;
+}
+
 }  // namespace
 
 std::uint8_t& VideoByte(std::uint16_t segment, std::uint16_t offset) {
@@ -27,17 +36,25 @@ std::uint8_t& VideoByte(std::uint16_t segment, std::uint16_t offset) {
 }
 
 void ResetMachine(const StartState& start) {
-    const HostHooks hooks = Pc.hooks;
-    // Made afresh in place: a fresh machine built first and then moved in
-    // would take (and copy) its 64 KB of video memory on the stack.
-    std::destroy_at(&Pc);
-    std::construct_at(&Pc);
-    Pc.hooks = hooks;
+    // Each part made afresh in place (a whole machine built and moved in
+    // would take its 64 KB of video memory on the stack); the hooks are kept.
+    Pc.bios = {};
+    Pc.vga = {};
+    Pc.keyboard = {};
+    Pc.vectors = {};
+    Pc.dos = {};
+    Pc.ansi = {};
+    Pc.clock = {};
     InstallDosVectors();
 
     // A graphics mode at start is modelled as a blank colour text screen in
     // mode 3, which is what the program's start-up makes of it anyway.
     const std::uint8_t mode = IsTextMode(start.mode) ? start.mode : 3;
+    // Video memory is all zero at power-on. The mode set blanks the whole of
+    // its own window, so only the other one is cleared, and only once a run
+    // may have written it.
+    if (ResetBefore) std::fill_n(&VideoByte(OtherWindow(mode), 0), VideoWindowBytes, 0);
+    ResetBefore = true;
     Int10SetMode(mode);
     if (start.font8x8) Int10LoadFont8x8();
     Pc.bios.mode = start.mode;  // the number the BIOS reports, graphics included

@@ -40,6 +40,8 @@ struct BiosVideoState {
     std::uint8_t cursorStart = 0x06;  // bit 5 set: cursor off
     std::uint8_t cursorEnd = 0x07;
     std::uint32_t cursorPositionCalls = 0;  // AH=02h calls so far, for tests that count drawing
+
+    bool operator==(const BiosVideoState&) const = default;
 };
 
 struct VgaState {
@@ -51,12 +53,16 @@ struct VgaState {
     std::array<std::uint8_t, PaletteRegisters> palette{};  // attribute colour -> DAC entry
     bool blinkEnabled = true;  // attribute bit 7 blinks rather than brightening the background
     bool showsOnlyBlack = true;  // every colour the palette registers select is black
+
+    bool operator==(const VgaState&) const = default;
 };
 
 struct KeyboardState {
     std::array<std::uint16_t, KeyBufferWords> buffer{};  // scan code << 8 | character
     std::uint8_t head = 0;
     std::uint8_t tail = 0;
+
+    bool operator==(const KeyboardState&) const = default;
 };
 
 // How the host takes part: called from inside the model's services.
@@ -83,8 +89,11 @@ struct DosState {
     bool running = false;
 };
 
+// ResetMachine makes each part afresh: a part added here is reset there too.
 struct Machine {
-    std::array<std::uint8_t, VideoMemoryBytes> video{};  // B000:0000 .. BFFF:000F
+    // B000:0000 .. BFFF:000F. No initialiser: the one Machine lives in zeroed
+    // static storage, and its start writes no page of the 64 KB.
+    std::array<std::uint8_t, VideoMemoryBytes> video;
     BiosVideoState bios;
     VgaState vga;
     KeyboardState keyboard;
@@ -99,6 +108,8 @@ extern Machine Pc;
 
 // Power on, set the start state's mode and screen, type its keys. The hooks
 // are kept; the clock starts at 0 after all that, on the start state's profile.
+// Nothing but the hooks may be set before a process's first reset, which
+// takes video memory to be as the program was loaded: all zero.
 void ResetMachine(const StartState& start);
 
 // The program ended (DOS terminate); carries its exit status to the host.
