@@ -1,5 +1,7 @@
 #include "pc/vga.h"
 
+#include <cstring>
+
 #include "pc/machine.h"
 #include "pc/machine_clock.h"
 
@@ -31,9 +33,15 @@ constexpr std::array<std::uint8_t, 3> EgaColour(int n) {
 // cheaply whether anything could be seen.
 void NoteWhetherOnlyBlack() {
     VgaState& vga = Pc.vga;
-    vga.showsOnlyBlack = true;
-    for (std::uint8_t entry : vga.palette)
-        if (vga.dac[entry] != std::array<std::uint8_t, 3>{0, 0, 0}) vga.showsOnlyBlack = false;
+    std::uint8_t lit = 0;
+    for (std::uint8_t entry : vga.palette) lit |= vga.dac[entry][0] | vga.dac[entry][1] | vga.dac[entry][2];
+    vga.showsOnlyBlack = lit == 0;
+}
+
+// Whether a palette register selects DAC entry `entry`: a change to any
+// other entry leaves what the screen can show as it was.
+bool IsSelected(std::uint8_t entry) {
+    return std::memchr(Pc.vga.palette.data(), entry, Pc.vga.palette.size()) != nullptr;
 }
 
 }  // namespace
@@ -50,15 +58,17 @@ void PortOut(std::uint16_t port, std::uint8_t value) {
             vga.dacWriteIndex = value;
             vga.dacWriteComponent = 0;
             break;
-        case DacDataPort:
+        case DacDataPort: {
             // The DAC keeps six bits and steps to the next entry after blue.
-            vga.dac[vga.dacWriteIndex][vga.dacWriteComponent] = value & DacIntensityMask;
+            const std::uint8_t entry = vga.dacWriteIndex;
+            vga.dac[entry][vga.dacWriteComponent] = value & DacIntensityMask;
             if (++vga.dacWriteComponent == 3) {
                 vga.dacWriteComponent = 0;
                 ++vga.dacWriteIndex;
             }
-            NoteWhetherOnlyBlack();
+            if (IsSelected(entry)) NoteWhetherOnlyBlack();
             break;
+        }
         default:
             break;
     }
