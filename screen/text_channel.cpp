@@ -1,5 +1,7 @@
 #include "screen/text_channel.h"
 
+#include <algorithm>
+#include <cstring>
 #include <span>
 
 #include "pc/dos.h"
@@ -18,6 +20,18 @@ constexpr std::uint16_t LastStandardHandle = 4;  // handles 0..4 are never close
 void Append(TextChannel& channel, std::uint8_t byte) {
     if (channel.used == ChannelBufferBytes) FlushChannel(channel);
     channel.buffer[channel.used++] = byte;
+}
+
+// Append on each byte in turn, a buffer's room at a time: the buffer passed
+// on at the same bytes.
+void AppendText(TextChannel& channel, std::string_view text) {
+    while (!text.empty()) {
+        if (channel.used == ChannelBufferBytes) FlushChannel(channel);
+        const std::size_t room = std::min<std::size_t>(text.size(), ChannelBufferBytes - channel.used);
+        std::memcpy(channel.buffer.data() + channel.used, text.data(), room);
+        channel.used = static_cast<std::uint8_t>(channel.used + room);
+        text.remove_prefix(room);
+    }
 }
 
 // A statement may go on only on an open channel with nothing pending.
@@ -67,7 +81,7 @@ void OpenForOutput(TextChannel& channel) {
 void WriteString(TextChannel& channel, std::string_view text, std::uint8_t width) {
     if (!MayWrite(channel)) return;
     for (std::size_t pad = text.size(); pad < width; ++pad) Append(channel, ' ');
-    for (char c : text) Append(channel, static_cast<std::uint8_t>(c));
+    AppendText(channel, text);
 }
 
 void WriteChar(TextChannel& channel, std::uint8_t character, std::uint8_t width) {

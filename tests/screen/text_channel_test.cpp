@@ -33,12 +33,33 @@ TEST_F(TextChannelTest, ConsoleChannelPassesEachStatementOnAtItsEnd) {
 TEST_F(TextChannelTest, LongStatementsGoOutInBufferfuls) {
     BindChannel(Program.consoleOut, "");
     OpenForOutput(Program.consoleOut);
-    const std::string text(300, 'x');
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += static_cast<char>('a' + i % 26);
     WriteString(Program.consoleOut, text);
     EXPECT_EQ(Pc.dos.consoleWrites, 2u);  // two full 128-byte buffers, 44 bytes waiting
+    EXPECT_EQ(StandardOutput(), text.substr(0, 256));
     EndWrite(Program.consoleOut);
     EXPECT_EQ(Pc.dos.consoleWrites, 3u);
     EXPECT_EQ(StandardOutput(), text);
+    // A buffer that fills exactly is passed on only when a byte more comes:
+    // 2 and 126 bytes (padded to 130, so 4 of them spaces) fill it.
+    WriteString(Program.consoleOut, "AB");
+    WriteString(Program.consoleOut, text.substr(0, 122), 126);
+    EXPECT_EQ(Pc.dos.consoleWrites, 3u);
+    WriteString(Program.consoleOut, "Z");
+    EXPECT_EQ(Pc.dos.consoleWrites, 4u);
+    EXPECT_EQ(StandardOutput(), text + "AB    " + text.substr(0, 122));
+    EndLine(Program.consoleOut);
+    EXPECT_EQ(StandardOutput(), text + "AB    " + text.substr(0, 122) + "Z\r\n");
+    // A string that does not fit fills the buffer first: 100 and 50 bytes go
+    // out as 128, with 22 waiting.
+    const std::string before = StandardOutput();
+    WriteString(Program.consoleOut, text.substr(0, 100));
+    WriteString(Program.consoleOut, text.substr(100, 50));
+    EXPECT_EQ(Pc.dos.consoleWrites, 6u);
+    EXPECT_EQ(StandardOutput(), before + text.substr(0, 128));
+    EndWrite(Program.consoleOut);
+    EXPECT_EQ(StandardOutput(), before + text.substr(0, 150));
 }
 
 TEST_F(TextChannelTest, ChannelToAFileBuffersUntilClosed) {
