@@ -29,6 +29,18 @@ bool InVideoMemory(const std::uint8_t* start, std::size_t count) {
     return at >= first && at + count <= first + Pc.video.size();
 }
 
+// `count` cells from `cells` on, all in video memory, made blanks in
+// `attribute`: the first cell written, then copied over the rest in blocks
+// that double, rather than a cell at a time.
+void BlankCells(std::uint8_t* cells, std::size_t count, std::uint8_t attribute) {
+    if (count == 0) return;
+    cells[0] = BlankCharacter;
+    cells[1] = attribute;
+    const std::size_t bytes = count * CellBytes;
+    for (std::size_t done = CellBytes; done < bytes; done *= 2)
+        std::memcpy(cells + done, cells, std::min(done, bytes - done));
+}
+
 }  // namespace
 
 std::uint16_t ScreenSegment() { return SegmentOfMode(Pc.bios.mode); }
@@ -48,14 +60,9 @@ void Int10SetMode(std::uint8_t mode) {
     // The loops below charge their bytes at once: the same cost, byte for byte.
     ChargeVideoWritten(ModeClearBytes);
     // Either text window (B000h, B800h) holds the whole clear, so it runs
-    // over the bytes themselves, not an address at a time: that way it was an
-    // eighth of the instructions before the first screen.
+    // over the bytes themselves, not an address at a time.
     static_assert(ModeClearBytes == VideoWindowBytes);
-    std::uint8_t* const cells = &VideoByte(segment, 0);
-    for (std::uint32_t offset = 0; offset < ModeClearBytes; offset += 2) {
-        cells[offset] = BlankCharacter;
-        cells[offset + 1] = DefaultAttribute;
-    }
+    BlankCells(&VideoByte(segment, 0), ModeClearBytes / CellBytes, DefaultAttribute);
     Pc.bios.cursorColumn = 0;
     Pc.bios.cursorRow = 0;
     Pc.bios.cursorStart = mode == MonochromeTextMode ? MonoCursorStart : DefaultCursorStart;
@@ -113,10 +120,7 @@ void Int10ScrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
         const std::size_t whole = static_cast<std::size_t>(height) * span;
         if (InVideoMemory(window, whole)) {
             std::memmove(window, window + lines * span, moved);
-            for (std::size_t cell = moved; cell < whole; cell += CellBytes) {
-                window[cell] = BlankCharacter;
-                window[cell + 1] = attribute;
-            }
+            BlankCells(window + moved, (whole - moved) / CellBytes, attribute);
             return;
         }
     }
@@ -132,10 +136,7 @@ void Int10ScrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top,
                 continue;
             }
         } else if (InVideoMemory(target, span)) {
-            for (std::size_t cell = 0; cell < span; cell += CellBytes) {
-                target[cell] = BlankCharacter;
-                target[cell + 1] = attribute;
-            }
+            BlankCells(target, static_cast<std::size_t>(width), attribute);
             continue;
         }
         for (int column = left; column <= right; ++column) {
