@@ -28,34 +28,45 @@ int AppendPadded(int byte) {
 // The common case done here: a string whose only codes are %i (1-based),
 // %p1%d, %p2%d and %% (xterm's cup, hpa, vpa, cuf, csr); nothing for any
 // other, which tiparm then formats. tiparm costs some two thousand
-// instructions a call, and a first screen makes a few hundred.
-std::optional<std::string> WithPlainParameters(std::string_view capability, int first, int second) {
-    std::string out;
+// instructions a call, and a first screen makes a few hundred. Appends to
+// `out` where it is given, and counts the bytes either way.
+std::optional<std::size_t> FillPlainParameters(std::string* out, const char* capability, int first, int second) {
+    std::size_t length = 0;
     int offset = 0;
-    for (std::size_t i = 0; i < capability.size(); ++i) {
-        if (capability[i] != '%') {
-            out += capability[i];
+    const char* literal = capability;  // the bytes not yet appended, up to `at`
+    const auto flush = [&](const char* end) {
+        if (out != nullptr) out->append(literal, static_cast<std::size_t>(end - literal));
+    };
+    const char* at = capability;
+    for (; *at != 0; ++at) {
+        if (*at != '%') {
+            ++length;
             continue;
         }
-        const std::string_view code = capability.substr(i + 1, 4);
-        if (code.starts_with('%')) {
-            out += '%';
-            i += 1;
-        } else if (code.starts_with('i')) {
+        flush(at);
+        if (at[1] == '%') {
+            literal = at + 1;  // one of the two stays as text
+            ++length;
+            ++at;
+        } else if (at[1] == 'i') {
             offset = 1;
-            i += 1;
-        } else if (code == "p1%d" || code == "p2%d") {
-            const int value = (code[1] == '1' ? first : second) + offset;
+            ++at;
+            literal = at + 1;
+        } else if (at[1] == 'p' && (at[2] == '1' || at[2] == '2') && at[3] == '%' && at[4] == 'd') {
+            const int value = (at[2] == '1' ? first : second) + offset;
             char digits[DecimalDigits];
             const auto [end, error] = std::to_chars(digits, digits + DecimalDigits, value);
             if (error != std::errc{}) return std::nullopt;
-            out.append(digits, end);
-            i += code.size();
+            if (out != nullptr) out->append(digits, end);
+            length += static_cast<std::size_t>(end - digits);
+            at += 4;
+            literal = at + 1;
         } else {
             return std::nullopt;
         }
     }
-    return out;
+    flush(at);
+    return length;
 }
 
 }  // namespace
@@ -80,9 +91,18 @@ bool DescriptionFlag(const char* name) { return tigetflag(name) > 0; }
 
 std::string WithParameters(const char* capability, int first, int second) {
     if (capability == nullptr) return {};
-    if (auto plain = WithPlainParameters(capability, first, second)) return std::move(*plain);
+    if (std::string plain; FillPlainParameters(&plain, capability, first, second)) return plain;
     const char* text = tiparm(capability, first, second);
     return text != nullptr ? text : "";
+}
+
+bool HasPlainParameters(const char* capability) {
+    return capability != nullptr && std::strstr(capability, "$<") == nullptr &&
+           FillPlainParameters(nullptr, capability, 0, 0).has_value();
+}
+
+std::size_t AppendPlainParameters(std::string* out, const char* capability, int first, int second) {
+    return FillPlainParameters(out, capability, first, second).value_or(0);
 }
 
 std::string Padded(const char* capability) {

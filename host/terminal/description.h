@@ -4,6 +4,7 @@
 // its `struct screen` stay out of the other sources.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace host {
@@ -21,6 +22,13 @@ bool DescriptionFlag(const char* name);
 
 // `capability` with its parameters filled in (its padding left in).
 std::string WithParameters(const char* capability, int first, int second = 0);
+// Whether `capability`'s only codes are %i, %p1%d, %p2%d and %% and it has
+// no padding (xterm's cup, hpa, cuf, csr): AppendPlainParameters then
+// fills it in as the terminfo library would, at a fraction of the cost.
+bool HasPlainParameters(const char* capability);
+// Appends such a `capability` with its parameters to `out` (where not
+// nullptr); returns how many bytes that is.
+std::size_t AppendPlainParameters(std::string* out, const char* capability, int first, int second);
 // `capability` as the terminal takes it: its padding ($<5>) done as the
 // description says (delay bytes), at the terminal's speed.
 std::string Padded(const char* capability);

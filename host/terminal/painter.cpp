@@ -7,9 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <tuple>
 #include <type_traits>
-#include <unordered_map>
 
 #include "host/terminal/description.h"
 #include "host/terminal/glyphs.h"
@@ -36,35 +34,58 @@ constexpr PaintAttributes BlankAttributes = PaintUnderline | PaintReverse;
 constexpr int AsciiCodes = 128;
 constexpr std::uint64_t HashStep = 0x100000001B3;  // FNV-1a's prime
 
+// A capability that takes parameters, with whether the painter fills it in
+// itself (host::HasPlainParameters: xterm's cup, hpa, cuf, csr).
+struct Parameterised {
+    const char* text = nullptr;
+    bool plain = false;
+};
+
+// The terminal's strings, the constant ones with their padding done once.
 struct Strings {
-    const char* cursorAddress = nullptr;  // cup
-    const char* columnAddress = nullptr;  // hpa
-    const char* rowAddress = nullptr;     // vpa
-    const char* parmRight = nullptr;      // cuf
-    const char* carriageReturn = nullptr;
-    const char* scrollRegion = nullptr;  // csr
-    const char* scrollForward = nullptr;  // ind
-    const char* parmIndex = nullptr;      // indn
-    const char* scrollReverse = nullptr;  // ri
-    const char* parmReverse = nullptr;    // rin
-    const char* normal = nullptr;         // sgr0
-    const char* bold = nullptr;
-    const char* dim = nullptr;
-    const char* underline = nullptr;
-    const char* blink = nullptr;
-    const char* reverse = nullptr;
-    const char* lineDrawingOn = nullptr;   // smacs
-    const char* lineDrawingOff = nullptr;  // rmacs
-    const char* foreground = nullptr;      // setaf
-    const char* background = nullptr;      // setab
-    const char* clearToEnd = nullptr;      // el
-    const char* clearScreen = nullptr;     // clear
-    const char* repeat = nullptr;          // rep: a glyph and then how many more
+    Parameterised cursorAddress;  // cup
+    Parameterised columnAddress;  // hpa
+    Parameterised rowAddress;     // vpa
+    Parameterised parmRight;      // cuf
+    std::string carriageReturn;
+    Parameterised scrollRegion;   // csr
+    std::string scrollForward;    // ind
+    Parameterised parmIndex;      // indn
+    std::string scrollReverse;    // ri
+    Parameterised parmReverse;    // rin
+    std::string normal;           // sgr0
+    std::string bold;
+    std::string dim;
+    std::string underline;
+    std::string blink;
+    std::string reverse;
+    std::string lineDrawingOn;    // smacs
+    std::string lineDrawingOff;   // rmacs
+    Parameterised foreground;     // setaf
+    Parameterised background;     // setab
+    std::string clearToEnd;       // el
+    std::string clearScreen;      // clear
+    Parameterised repeat;         // rep: a glyph and then how many more
     bool backgroundErase = false;          // bce: scrolled-in rows take the pen's background
     bool wrapsAtLastColumn = false;        // am without xenl: the last cell of the last row scrolls
     // acsc: the byte the terminal's line-drawing set draws each VT100
     // line-drawing letter with; 0 where it has none.
     std::array<char, AsciiCodes> lineDrawing{};
+};
+
+// A capability with its parameters as the terminfo library made it (with
+// its padding), kept: a frame's colours come back again and again, and
+// each tiparm costs a couple of thousand instructions. A few dozen are
+// kept, looked for in turn; one that keeps terminfo variables (%P) may
+// come out differently each time, and one longer than the room here, are
+// made afresh.
+constexpr int MadeCapabilities = 32;
+constexpr std::size_t MadeBytesMost = 30;
+struct MadeCapability {
+    const char* capability = nullptr;
+    int first = 0, second = 0;
+    std::uint8_t length = 0;
+    std::array<char, MadeBytesMost> bytes{};
 };
 
 struct Pen {
@@ -94,41 +115,59 @@ struct PainterState {
     // same one each time); -1: the whole terminal.
     int regionTop = -1, regionBottom = -1;
     int cursorRow = 0, cursorColumn = 0;  // the terminal's
+    // Kept for this description: StartPainter starts anew.
+    std::array<MadeCapability, MadeCapabilities> made{};
+    int madeCount = 0;
+    std::string madeAfresh;  // the last capability made but not kept
+    std::string penScratch;  // a pen change measured, not sent
 };
 
 PainterState Painter;
-
-// A capability with its parameters, as made once: the cursor places and
-// colours of a frame come back again and again, and each tiparm and tputs
-// costs a couple of thousand instructions (a fifth of the first screen's
-// work went there). Kept per terminal description: StartPainter starts anew.
-// Looked up by hash: an ordered map's comparisons of the three cost as much
-// as the formatting saved.
-using FormatKey = std::tuple<const char*, int, int>;
-struct FormatKeyHash {
-    std::size_t operator()(const FormatKey& key) const {
-        const auto [capability, first, second] = key;
-        const auto parameters = std::uint64_t{static_cast<std::uint32_t>(first)} << 32 | static_cast<std::uint32_t>(second);
-        return std::hash<const char*>{}(capability) ^ std::hash<std::uint64_t>{}(parameters * HashStep);
-    }
-};
-std::unordered_map<FormatKey, std::string, FormatKeyHash> Formatted;
 
 const char* String(const char* name) { return DescriptionString(name); }
 
 bool Flag(const char* name) { return DescriptionFlag(name); }
 
-// A capability that keeps terminfo variables between uses (%P) may come out
-// differently each time, so it is made afresh.
-std::string Format(const char* capability, int first, int second) {
-    const FormatKey key{capability, first, second};
-    if (const auto found = Formatted.find(key); found != Formatted.end()) return found->second;
-    std::string made = Padded(WithParameters(capability, first, second).c_str());
-    if (std::strstr(capability, "%P") == nullptr) Formatted.emplace(key, made);
-    return made;
+Parameterised ParameterisedString(const char* name) {
+    const char* text = String(name);
+    return {text, HasPlainParameters(text)};
 }
 
-std::string Format(const char* capability, int first) { return Format(capability, first, 0); }
+// The bytes of a capability the painter does not fill in itself.
+std::string_view MadeBytes(const Parameterised& capability, int first, int second) {
+    for (int entry = 0; entry < Painter.madeCount; ++entry) {
+        const MadeCapability& made = Painter.made[entry];
+        if (made.capability == capability.text && made.first == first && made.second == second)
+            return {made.bytes.data(), made.length};
+    }
+    std::string& bytes = Painter.madeAfresh;
+    bytes = Padded(WithParameters(capability.text, first, second).c_str());
+    if (Painter.madeCount == MadeCapabilities || bytes.size() > MadeBytesMost ||
+        std::strstr(capability.text, "%P") != nullptr)
+        return bytes;
+    MadeCapability& made = Painter.made[Painter.madeCount++];
+    made = {capability.text, first, second, static_cast<std::uint8_t>(bytes.size()), {}};
+    std::memcpy(made.bytes.data(), bytes.data(), bytes.size());
+    return {made.bytes.data(), made.length};
+}
+
+void AppendFormatted(std::string& out, const Parameterised& capability, int first, int second = 0) {
+    if (capability.plain)
+        AppendPlainParameters(&out, capability.text, first, second);
+    else
+        out += MadeBytes(capability, first, second);
+}
+
+std::size_t FormattedLength(const Parameterised& capability, int first, int second = 0) {
+    if (capability.plain) return AppendPlainParameters(nullptr, capability.text, first, second);
+    return MadeBytes(capability, first, second).size();
+}
+
+std::string Format(const Parameterised& capability, int first, int second = 0) {
+    std::string out;
+    AppendFormatted(out, capability, first, second);
+    return out;
+}
 
 bool IsBlank(const PaintedCell& cell) {
     return cell.glyph == ' ' && (cell.attributes & (BlankAttributes | PaintLineDrawing)) == 0;
@@ -136,8 +175,7 @@ bool IsBlank(const PaintedCell& cell) {
 
 // Cells that look the same: equal, or blanks on the same background.
 bool SameLook(const PaintedCell& a, const PaintedCell& b) {
-    if (IsBlank(a) && IsBlank(b)) return a.background == b.background;
-    return a == b;
+    return a == b || (IsBlank(a) && IsBlank(b) && a.background == b.background);
 }
 
 // Cells equal in their bytes are equal cells.
@@ -166,9 +204,16 @@ void AppendGlyph(std::string& out, const PaintedCell& cell) {
 }
 
 std::size_t GlyphLength(const PaintedCell& cell) {
+    if ((cell.attributes & PaintLineDrawing) != 0 || !Painter.unicode) return 1;
+    return Utf8Length(static_cast<char32_t>(cell.glyph));
+}
+
+// The glyph's byte where it is sent as one.
+std::optional<char> OneByteGlyph(const PaintedCell& cell) {
+    if (GlyphLength(cell) != 1) return std::nullopt;
     std::string text;
     AppendGlyph(text, cell);
-    return text.size();
+    return text[0];
 }
 
 // The pen a cell needs, from the pen in use: a blank needs only its background.
@@ -179,32 +224,28 @@ Pen PenFor(const PaintedCell& cell) {
             Painter.colours ? cell.background : -1};
 }
 
-void AppendIf(std::string& out, const char* capability) {
-    if (capability != nullptr) out += Padded(capability);
-}
-
 void SetPen(std::string& out, const Pen& wanted) {
     if (wanted == Painter.pen) return;
     const Strings& s = Painter.strings;
     const PaintAttributes removed = Painter.pen.attributes & ~wanted.attributes;
-    if ((removed & ~PaintLineDrawing) != 0 && s.normal != nullptr) {
-        out += Padded(s.normal);  // the only way to turn attributes off; it turns everything off
+    if ((removed & ~PaintLineDrawing) != 0 && !s.normal.empty()) {
+        out += s.normal;  // the only way to turn attributes off; it turns everything off
         Painter.pen = Pen{};
     } else if ((removed & PaintLineDrawing) != 0) {
-        AppendIf(out, s.lineDrawingOff);
+        out += s.lineDrawingOff;
         Painter.pen.attributes &= ~PaintLineDrawing;
     }
     const PaintAttributes added = wanted.attributes & ~Painter.pen.attributes;
-    if ((added & PaintBold) != 0) AppendIf(out, s.bold);
-    if ((added & PaintDim) != 0) AppendIf(out, s.dim);
-    if ((added & PaintUnderline) != 0) AppendIf(out, s.underline);
-    if ((added & PaintBlink) != 0) AppendIf(out, s.blink);
-    if ((added & PaintReverse) != 0) AppendIf(out, s.reverse);
-    if ((added & PaintLineDrawing) != 0) AppendIf(out, s.lineDrawingOn);
-    if (wanted.foreground >= 0 && wanted.foreground != Painter.pen.foreground && s.foreground != nullptr)
-        out += Format(s.foreground, wanted.foreground);
-    if (wanted.background >= 0 && wanted.background != Painter.pen.background && s.background != nullptr)
-        out += Format(s.background, wanted.background);
+    if ((added & PaintBold) != 0) out += s.bold;
+    if ((added & PaintDim) != 0) out += s.dim;
+    if ((added & PaintUnderline) != 0) out += s.underline;
+    if ((added & PaintBlink) != 0) out += s.blink;
+    if ((added & PaintReverse) != 0) out += s.reverse;
+    if ((added & PaintLineDrawing) != 0) out += s.lineDrawingOn;
+    if (wanted.foreground >= 0 && wanted.foreground != Painter.pen.foreground && s.foreground.text != nullptr)
+        AppendFormatted(out, s.foreground, wanted.foreground);
+    if (wanted.background >= 0 && wanted.background != Painter.pen.background && s.background.text != nullptr)
+        AppendFormatted(out, s.background, wanted.background);
     Painter.pen = wanted;
 }
 
@@ -228,24 +269,31 @@ void MoveTo(std::string& out, int row, int column) {
     const int terminalRow = Painter.top + row, terminalColumn = Painter.left + column;
     if (Painter.cursorKnown && Painter.cursorRow == terminalRow && Painter.cursorColumn == terminalColumn) return;
     const Strings& s = Painter.strings;
-    std::string best = Format(s.cursorAddress, terminalRow, terminalColumn);
-    const auto consider = [&best](std::string candidate) {
-        if (candidate.size() < best.size()) best = std::move(candidate);
+    // The shortest of the moves, measured before any is made; the first of equals.
+    enum class Move { Address, Column, Return, Right, WriteOver };
+    Move best = Move::Address;
+    std::size_t bestLength = FormattedLength(s.cursorAddress, terminalRow, terminalColumn);
+    const auto consider = [&](Move move, std::size_t length) {
+        if (length < bestLength) best = move, bestLength = length;
     };
-    bool writeOver = false;
     if (Painter.cursorKnown && Painter.cursorRow == terminalRow) {
-        if (s.columnAddress != nullptr) consider(Format(s.columnAddress, terminalColumn));
-        if (terminalColumn == 0 && s.carriageReturn != nullptr) consider(Padded(s.carriageReturn));
+        if (s.columnAddress.text != nullptr) consider(Move::Column, FormattedLength(s.columnAddress, terminalColumn));
+        if (terminalColumn == 0 && !s.carriageReturn.empty()) consider(Move::Return, s.carriageReturn.size());
         if (terminalColumn > Painter.cursorColumn) {
-            if (s.parmRight != nullptr) consider(Format(s.parmRight, terminalColumn - Painter.cursorColumn));
-            if (const auto bytes = WriteOverBytes(row, column); bytes && *bytes < best.size()) writeOver = true;
+            if (s.parmRight.text != nullptr)
+                consider(Move::Right, FormattedLength(s.parmRight, terminalColumn - Painter.cursorColumn));
+            if (const auto bytes = WriteOverBytes(row, column); bytes) consider(Move::WriteOver, *bytes);
         }
     }
-    if (writeOver) {
-        for (int cell = Painter.cursorColumn - Painter.left; cell < column; ++cell)
-            AppendGlyph(out, Painter.shown[row][cell]);
-    } else {
-        out += best;
+    switch (best) {
+        case Move::Address: AppendFormatted(out, s.cursorAddress, terminalRow, terminalColumn); break;
+        case Move::Column: AppendFormatted(out, s.columnAddress, terminalColumn); break;
+        case Move::Return: out += s.carriageReturn; break;
+        case Move::Right: AppendFormatted(out, s.parmRight, terminalColumn - Painter.cursorColumn); break;
+        case Move::WriteOver:
+            for (int cell = Painter.cursorColumn - Painter.left; cell < column; ++cell)
+                AppendGlyph(out, Painter.shown[row][cell]);
+            break;
     }
     Painter.cursorKnown = true;
     Painter.cursorRow = terminalRow;
@@ -384,7 +432,7 @@ bool ApplyScroll(std::string& out, const Scroll& scroll) {
     }
     const int regionTop = Painter.top + scroll.top, regionBottom = Painter.top + scroll.bottom;
     if (regionTop != Painter.regionTop || regionBottom != Painter.regionBottom) {
-        out += Format(s.scrollRegion, regionTop, regionBottom);
+        AppendFormatted(out, s.scrollRegion, regionTop, regionBottom);
         Painter.regionTop = regionTop;
         Painter.regionBottom = regionBottom;
         Painter.cursorKnown = false;  // setting the region homes the cursor
@@ -392,10 +440,10 @@ bool ApplyScroll(std::string& out, const Scroll& scroll) {
     const int count = scroll.rows > 0 ? scroll.rows : -scroll.rows;
     // Scrolling needs the cursor on the region's edge row, in any column.
     const auto moveToRow = [&](int row) {
-        if (s.rowAddress != nullptr && !(Painter.cursorKnown && Painter.cursorRow == Painter.top + row)) {
-            const std::string address = Format(s.rowAddress, Painter.top + row);
-            if (!Painter.cursorKnown || address.size() < Format(s.cursorAddress, Painter.top + row, 0).size()) {
-                out += address;
+        if (s.rowAddress.text != nullptr && !(Painter.cursorKnown && Painter.cursorRow == Painter.top + row)) {
+            if (!Painter.cursorKnown ||
+                FormattedLength(s.rowAddress, Painter.top + row) < FormattedLength(s.cursorAddress, Painter.top + row, 0)) {
+                AppendFormatted(out, s.rowAddress, Painter.top + row);
                 if (!Painter.cursorKnown) Painter.cursorColumn = -1;  // the column stays unknown
                 Painter.cursorRow = Painter.top + row;
                 Painter.cursorKnown = Painter.cursorColumn >= 0;
@@ -406,16 +454,16 @@ bool ApplyScroll(std::string& out, const Scroll& scroll) {
     };
     if (scroll.rows > 0) {
         moveToRow(scroll.bottom);
-        if (count > 1 && s.parmIndex != nullptr)
-            out += Format(s.parmIndex, count);
+        if (count > 1 && s.parmIndex.text != nullptr)
+            AppendFormatted(out, s.parmIndex, count);
         else
-            for (int i = 0; i < count; ++i) out += Padded(s.scrollForward);
+            for (int i = 0; i < count; ++i) out += s.scrollForward;
     } else {
         moveToRow(scroll.top);
-        if (count > 1 && s.parmReverse != nullptr)
-            out += Format(s.parmReverse, count);
+        if (count > 1 && s.parmReverse.text != nullptr)
+            AppendFormatted(out, s.parmReverse, count);
         else
-            for (int i = 0; i < count; ++i) out += Padded(s.scrollReverse);
+            for (int i = 0; i < count; ++i) out += s.scrollReverse;
     }
     Painter.cursorKnown = false;  // a line feed may also have returned the carriage
     // The rows move in place, each taken before it is written over: from the
@@ -453,14 +501,14 @@ struct RowRest {
 bool ClearRestOfRow(std::string& out, const PaintedScreen& wanted, int row, int column, const RowRest& rest) {
     const Strings& s = Painter.strings;
     const PaintedCell& first = wanted[row][column];
-    if (s.clearToEnd == nullptr || !rest.blanks) return false;
+    if (s.clearToEnd.empty() || !rest.blanks) return false;
     if (!s.backgroundErase && first.background >= 0) return false;
     const bool surroundRight = Painter.left + PaintedColumns < Painter.terminalColumns;
     if (surroundRight && !SameLook(first, Painter.blank)) return false;
     if (rest.changed < MinClearedCells) return false;
     MoveTo(out, row, column);
     SetPen(out, PenFor(first));
-    out += Padded(s.clearToEnd);
+    out += s.clearToEnd;
     for (int cell = column; cell < PaintedColumns; ++cell) {
         Painter.shown[row][cell] = wanted[row][cell];
         Painter.known[row][cell] = true;
@@ -468,79 +516,96 @@ bool ClearRestOfRow(std::string& out, const PaintedScreen& wanted, int row, int 
     return true;
 }
 
+// The column of `row` that is the terminal's last cell where writing it
+// would scroll the terminal (am without xenl), never painted; else -1.
+int UnwritableColumn(int row) {
+    const bool lastRow = Painter.top + row == Painter.terminalRows - 1;
+    return lastRow && Painter.strings.wrapsAtLastColumn ? Painter.terminalColumns - 1 - Painter.left : -1;
+}
+
 // How many cells from `column` on the row repeats the same cell, and
 // stays clear of the terminal's last cell where writing it would scroll.
-int RunLength(const PaintedScreen& wanted, int row, int column) {
+int RunLength(const PaintedScreen& wanted, int row, int column, int unwritable) {
     int end = column + 1;
     while (end < PaintedColumns && wanted[row][end] == wanted[row][column]) ++end;
-    const bool lastRow = Painter.top + row == Painter.terminalRows - 1;
-    if (lastRow && Painter.strings.wrapsAtLastColumn && Painter.left + end == Painter.terminalColumns) --end;
+    if (end - 1 == unwritable) --end;
     return end - column;
 }
 
-// The glyph and then the repeat string for the rest of the run, when that is
-// shorter than the glyphs: for ASCII only. The capability takes its glyph as one byte, so it
-// is formatted with a probe byte, which the glyph's own bytes then replace.
-bool RepeatGlyph(std::string& out, const PaintedCell& cell, int count) {
+// The glyph and then the repeat string for the rest of its run, when that
+// is shorter than the glyphs: for a glyph of one byte only. The capability
+// takes its glyph as one byte, so it is formatted with a probe byte, which
+// the glyph's byte then replaces. The cells written, or 0.
+int RepeatGlyph(std::string& out, const PaintedScreen& wanted, int row, int column, int unwritable) {
     const Strings& s = Painter.strings;
-    if (s.repeat == nullptr || count < 2) return false;
-    const std::string probe = Format(s.repeat, RepeatProbe, count);
-    if (probe.empty() || probe[0] != RepeatProbe) return false;
-    std::string glyph;
-    AppendGlyph(glyph, cell);
+    if (s.repeat.text == nullptr) return 0;
     // Some terminals (tmux among them) repeat only a character of one byte.
-    if (glyph.size() != 1) return false;
-    if (probe.size() - 1 >= glyph.size() * static_cast<std::size_t>(count - 1)) return false;
-    out += glyph;
-    out.append(probe, 1);
-    return true;
+    const std::optional<char> glyph = OneByteGlyph(wanted[row][column]);
+    if (!glyph) return 0;
+    const int count = RunLength(wanted, row, column, unwritable);
+    if (count < 2) return 0;
+    const std::size_t start = out.size();
+    AppendFormatted(out, s.repeat, RepeatProbe, count);
+    const std::size_t probe = out.size() - start;
+    if (probe == 0 || out[start] != RepeatProbe || probe - 1 >= static_cast<std::size_t>(count - 1)) {
+        out.resize(start);
+        return 0;
+    }
+    out[start] = *glyph;
+    return count;
 }
 
-bool NeedsPainting(const PaintedScreen& wanted, int row, int column) {
+// Whether the cell must be painted: it shows something else, and it is not the unwritable one.
+bool NeedsPainting(const PaintedScreen& wanted, int row, int column, int unwritable) {
     if (Painter.known[row][column] && SameLook(Painter.shown[row][column], wanted[row][column])) return false;
-    // Writing the terminal's last cell would scroll it on such a terminal.
-    const bool lastCell =
-        Painter.top + row == Painter.terminalRows - 1 && Painter.left + column == Painter.terminalColumns - 1;
-    return !(lastCell && Painter.strings.wrapsAtLastColumn);
+    return column != unwritable;
 }
 
 // The first column of `row` to paint, or -1.
 int FirstChange(const PaintedScreen& wanted, int row) {
+    const int unwritable = UnwritableColumn(row);
     for (int column = 0; column < PaintedColumns; ++column)
-        if (NeedsPainting(wanted, row, column)) return column;
+        if (NeedsPainting(wanted, row, column, unwritable)) return column;
     return -1;
 }
 
 std::size_t PenChangeBytes(const Pen& wanted) {
+    if (wanted == Painter.pen) return 0;
     const Pen before = Painter.pen;
-    std::string scratch;
+    std::string& scratch = Painter.penScratch;
+    scratch.clear();
     SetPen(scratch, wanted);
     Painter.pen = before;
     return scratch.size();
 }
 
 void PaintRow(std::string& out, const PaintedScreen& wanted, int row) {
+    const int unwritable = UnwritableColumn(row);
     // From the right: whether the rest of the row is blanks of one
     // background, and how many of its cells change (the cells to the right
-    // of the one being painted are not touched before it).
+    // of the one being painted are not touched before it, so what each
+    // needs is found once).
     std::array<RowRest, PaintedColumns + 1> rest{};
+    std::array<bool, PaintedColumns> changes{};
     rest[PaintedColumns].blanks = true;
     for (int column = PaintedColumns - 1; column >= 0; --column) {
         const PaintedCell& cell = wanted[row][column];
         const bool sameBackground = column == PaintedColumns - 1 || wanted[row][column + 1].background == cell.background;
         rest[column].blanks = IsBlank(cell) && rest[column + 1].blanks && sameBackground;
-        const bool changes = !Painter.known[row][column] || !SameLook(Painter.shown[row][column], cell);
-        rest[column].changed = rest[column + 1].changed + (changes ? 1 : 0);
+        changes[column] = !Painter.known[row][column] || !SameLook(Painter.shown[row][column], cell);
+        rest[column].changed = rest[column + 1].changed + (changes[column] ? 1 : 0);
     }
     for (int column = 0; column < PaintedColumns; ++column) {
-        if (!NeedsPainting(wanted, row, column)) continue;
+        if (!changes[column] || column == unwritable) continue;
         const PaintedCell& cell = wanted[row][column];
         if (ClearRestOfRow(out, wanted, row, column, rest[column])) return;
         MoveTo(out, row, column);
         SetPen(out, PenFor(cell));
-        const int run = RunLength(wanted, row, column);
-        const int count = RepeatGlyph(out, cell, run) ? run : 1;
-        if (count == 1) AppendGlyph(out, cell);
+        int count = RepeatGlyph(out, wanted, row, column, unwritable);
+        if (count == 0) {
+            AppendGlyph(out, cell);
+            count = 1;
+        }
         for (int written = column; written < column + count; ++written) {
             Painter.shown[row][written] = wanted[row][written];
             Painter.known[row][written] = true;
@@ -558,40 +623,39 @@ void StartPainter(bool colours, bool unicode) {
     // Made afresh in place, not built on the stack and copied: it holds two screens.
     std::destroy_at(&Painter);
     std::construct_at(&Painter);
-    Formatted.clear();
     ForgetShownKeys();
     Strings& s = Painter.strings;
-    s.cursorAddress = String("cup");
-    s.columnAddress = String("hpa");
-    s.rowAddress = String("vpa");
-    s.parmRight = String("cuf");
-    s.carriageReturn = String("cr");
-    s.scrollRegion = String("csr");
-    s.scrollForward = String("ind");
-    s.parmIndex = String("indn");
-    s.scrollReverse = String("ri");
-    s.parmReverse = String("rin");
-    s.normal = String("sgr0");
-    s.bold = String("bold");
-    s.dim = String("dim");
-    s.underline = String("smul");
-    s.blink = String("blink");
-    s.reverse = String("rev");
-    s.lineDrawingOn = String("smacs");
-    s.lineDrawingOff = String("rmacs");
-    s.foreground = String("setaf");
-    s.background = String("setab");
-    s.clearToEnd = String("el");
-    s.clearScreen = String("clear");
-    s.repeat = String("rep");
+    s.cursorAddress = ParameterisedString("cup");
+    s.columnAddress = ParameterisedString("hpa");
+    s.rowAddress = ParameterisedString("vpa");
+    s.parmRight = ParameterisedString("cuf");
+    s.carriageReturn = Padded(String("cr"));
+    s.scrollRegion = ParameterisedString("csr");
+    s.scrollForward = Padded(String("ind"));
+    s.parmIndex = ParameterisedString("indn");
+    s.scrollReverse = Padded(String("ri"));
+    s.parmReverse = ParameterisedString("rin");
+    s.normal = Padded(String("sgr0"));
+    s.bold = Padded(String("bold"));
+    s.dim = Padded(String("dim"));
+    s.underline = Padded(String("smul"));
+    s.blink = Padded(String("blink"));
+    s.reverse = Padded(String("rev"));
+    s.lineDrawingOn = Padded(String("smacs"));
+    s.lineDrawingOff = Padded(String("rmacs"));
+    s.foreground = ParameterisedString("setaf");
+    s.background = ParameterisedString("setab");
+    s.clearToEnd = Padded(String("el"));
+    s.clearScreen = Padded(String("clear"));
+    s.repeat = ParameterisedString("rep");
     s.backgroundErase = Flag("bce");
     s.wrapsAtLastColumn = Flag("am") && !Flag("xenl");
     // Scrolling needs the region and both directions.
-    if (s.scrollForward == nullptr || s.scrollReverse == nullptr) s.scrollRegion = nullptr;
-    if (const char* pairs = String("acsc"); pairs != nullptr && s.lineDrawingOn != nullptr)
+    if (s.scrollForward.empty() || s.scrollReverse.empty()) s.scrollRegion = {};
+    if (const char* pairs = String("acsc"); pairs != nullptr && !s.lineDrawingOn.empty())
         for (; pairs[0] != 0 && pairs[1] != 0; pairs += 2)
             if (static_cast<unsigned char>(pairs[0]) < AsciiCodes) s.lineDrawing[static_cast<unsigned char>(pairs[0])] = pairs[1];
-    Painter.colours = colours && s.foreground != nullptr && s.background != nullptr;
+    Painter.colours = colours && s.foreground.text != nullptr && s.background.text != nullptr;
     Painter.unicode = unicode;
 }
 
@@ -618,7 +682,7 @@ std::string PaintBytes(const PaintedScreen& wanted, bool placeCursor, int cursor
     RowKeys shownKeys{};
     if (!Painter.allBlank) {
         // The rows moved keep their keys; those scrolled in are keyed anew.
-        if (Painter.strings.scrollRegion != nullptr)
+        if (Painter.strings.scrollRegion.text != nullptr)
             if (const auto scroll = FindScroll(wanted, wantedKeys, KeysOfShownRows()); scroll) ApplyScroll(out, *scroll);
         shownKeys = KeysOfShownRows();
     }
@@ -671,18 +735,18 @@ std::string ClearScreenBytes(bool screenFollows) {
     ForgetShownKeys();
     std::string out;
     if (coloured) SetPen(out, Pen{0, -1, Painter.blank.background});
-    if (s.clearScreen != nullptr) out += Padded(s.clearScreen);
+    out += s.clearScreen;
     // A clear leaves the cursor at home.
-    Painter.cursorKnown = s.clearScreen != nullptr;
+    Painter.cursorKnown = !s.clearScreen.empty();
     Painter.cursorRow = Painter.cursorColumn = 0;
-    if (s.clearScreen != nullptr && (!coloured || s.backgroundErase)) return out;
+    if (!s.clearScreen.empty() && (!coloured || s.backgroundErase)) return out;
     // The terminal erases in its own colours (or cannot erase): blanks in
     // the pen's background over every cell around the screen, short of a
     // last cell that scrolls; the screen's own cells are left to the frame.
     const auto blanks = [&](int row, int column, int count) {
         if (count <= 0) return;
-        out += Format(s.cursorAddress, row, column);
-        const std::string repeated = s.repeat != nullptr ? Format(s.repeat, ' ', count) : std::string();
+        AppendFormatted(out, s.cursorAddress, row, column);
+        const std::string repeated = s.repeat.text != nullptr ? Format(s.repeat, ' ', count) : std::string();
         if (!repeated.empty() && repeated[0] == ' ' && repeated.size() < static_cast<std::size_t>(count))
             out += repeated;
         else
@@ -713,11 +777,11 @@ std::string NoticeBytes(const std::vector<std::string>& lines, const PaintedCell
         if (top + line == Painter.terminalRows - 1 && length == Painter.terminalColumns &&
             Painter.strings.wrapsAtLastColumn)
             --length;
-        out += Format(Painter.strings.cursorAddress, top + line, (Painter.terminalColumns - length) / 2);
+        AppendFormatted(out, Painter.strings.cursorAddress, top + line, (Painter.terminalColumns - length) / 2);
         out.append(lines[line], 0, static_cast<std::size_t>(length));
     }
     Painter.cursorKnown = false;
-    if (!(Painter.pen == Pen{}) && Painter.strings.normal != nullptr) out += Padded(Painter.strings.normal);
+    if (!(Painter.pen == Pen{})) out += Painter.strings.normal;
     Painter.pen = Pen{};
     return out;
 }
@@ -733,7 +797,7 @@ std::string ResetPenBytes(int terminalRows) {
     std::string out;
     if (Painter.regionTop >= 0) out = Format(Painter.strings.scrollRegion, 0, terminalRows - 1);
     Painter.regionTop = Painter.regionBottom = -1;
-    if (!(Painter.pen == Pen{}) && Painter.strings.normal != nullptr) out += Padded(Painter.strings.normal);
+    if (!(Painter.pen == Pen{})) out += Painter.strings.normal;
     Painter.pen = Pen{};
     Painter.cursorKnown = false;
     return out;
