@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -122,6 +123,9 @@ struct TerminalState {
     std::array<std::uint32_t, Codes> glyphOfCharacter{};
     std::array<bool, Codes> lineDrawingOfCharacter{};
     bool glyphsValid = false;
+    // The screen's bytes and the cells a frame is to show, made here rather than on the stack.
+    host::ScreenBytes cells{};
+    PaintedScreen wanted{};
 };
 
 TerminalState Terminal;
@@ -269,8 +273,9 @@ std::uint32_t GlyphOf(std::uint8_t character) {
     return static_cast<std::uint32_t>(pc::CodePage437Glyphs[character]);
 }
 
-host::ScreenBytes VideoBytes() {
-    host::ScreenBytes cells;
+// The screen as video memory holds it now, copied into the terminal's state.
+const host::ScreenBytes& VideoBytes() {
+    host::ScreenBytes& cells = Terminal.cells;
     const std::uint16_t segment = pc::ScreenSegment();
     // The screen lies whole in video memory (one copy), unless a segment puts it across an edge.
     const std::uint8_t* first = &pc::VideoByte(segment, 0);
@@ -285,8 +290,8 @@ host::ScreenBytes VideoBytes() {
 }
 
 // The rows the terminal shows, one under the other: the rows left out skipped.
-PaintedScreen WantedCells(const host::ScreenBytes& cells) {
-    PaintedScreen wanted;
+const PaintedScreen& WantedCells(const host::ScreenBytes& cells) {
+    PaintedScreen& wanted = Terminal.wanted;
     int shown = 0;
     for (int row = 0; row < ScreenRows; ++row) {
         if (Terminal.leftOut[row]) continue;
@@ -499,7 +504,9 @@ termios RawModes(termios modes) {
 }  // namespace
 
 bool StartTerminalScreen(std::string& error) {
-    Terminal = TerminalState{};
+    // Made afresh in place, not built on the stack and copied: it holds a screen.
+    std::destroy_at(&Terminal);
+    std::construct_at(&Terminal);
     Terminal.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     if (!ReadDescription(nullptr)) {
         error = "cannot drive a terminal of type \"" + std::string(TerminalType()) + "\"";
@@ -541,7 +548,7 @@ void StopTerminalScreen() {
 
 void ShowMachineScreen() {
     if (!Terminal.started) return;
-    const host::ScreenBytes cells = VideoBytes();
+    const host::ScreenBytes& cells = VideoBytes();
     // What the screen holds decides what fits: the notice comes or goes, or
     // as many rows as before are shown (the painter moves them where others were left out).
     if (ChooseShownRows(cells)) Layout();
@@ -553,7 +560,7 @@ void ShowMachineScreen() {
         clear = WidthProbeBytes();  // first: the clear after it leaves the cursor at home
         clear += ClearForPainting();
     }
-    const PaintedScreen wanted = WantedCells(cells);
+    const PaintedScreen& wanted = WantedCells(cells);
     const CursorPlace cursor = UpdateCursor();
     // Hidden before the cells are drawn, shown once they are.
     const bool showing = Terminal.cursorVisibility == CursorNormal;
