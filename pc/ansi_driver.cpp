@@ -77,6 +77,14 @@ constexpr int SgrBackgroundFirst = 40;
 
 // ---------------------------------------------------------------------------
 // The screen and the cursor.
+//
+// The driver asks the BIOS for the screen's size (AH=0Fh, AH=11h) and for
+// the cursor (AH=03h), and places it (AH=02h), around every byte. Those calls
+// only read and set the BIOS's own fields, so the driver does that itself and
+// charges the machine's clock for each call it stands for.
+
+constexpr std::size_t CallsToSizeScreen = 2;                        // the columns, the rows
+constexpr std::size_t CallsToPlaceCursor = CallsToSizeScreen + 1;   // the size, then AH=02h
 
 struct Screen {
     int columns;
@@ -88,27 +96,38 @@ struct Position {
     int row;
 };
 
+// The size the BIOS holds, uncharged: the callers charge the calls they stand for.
+Screen ScreenSize() {
+    return {std::clamp<int>(Pc.bios.columns, 1, PositionLimit), std::clamp<int>(Pc.bios.rows, 1, PositionLimit)};
+}
+
 Screen CurrentScreen() {
-    return {std::clamp<int>(Int10GetColumns(), 1, PositionLimit),
-            std::clamp<int>(Int10GetRows(), 1, PositionLimit)};
+    ChargeBiosVideoCalls(CallsToSizeScreen);
+    return ScreenSize();
+}
+
+// AH=03h: where the BIOS holds the cursor.
+Position BiosCursor() {
+    ChargeBiosVideoCall();
+    return {Pc.bios.cursorColumn, Pc.bios.cursorRow};
 }
 
 // The one place the driver sets the cursor: every move is clamped to the
 // screen here, so the cursor never leaves it and no cell drawn at it lies
 // outside the screen's memory.
 void PlaceCursor(Position to) {
-    const Screen screen = CurrentScreen();
-    Int10SetCursorPosition(static_cast<std::uint8_t>(std::clamp(to.column, 0, screen.columns - 1)),
-                           static_cast<std::uint8_t>(std::clamp(to.row, 0, screen.rows - 1)));
+    ChargeBiosVideoCalls(CallsToPlaceCursor);
+    const Screen screen = ScreenSize();
+    ++Pc.bios.cursorPositionCalls;
+    Pc.bios.cursorColumn = static_cast<std::uint8_t>(std::clamp(to.column, 0, screen.columns - 1));
+    Pc.bios.cursorRow = static_cast<std::uint8_t>(std::clamp(to.row, 0, screen.rows - 1));
 }
 
 // The cursor the driver draws at. One left off the screen by someone else
 // (the BIOS stores any position) is brought onto it first.
 Position Cursor() {
-    const CursorState bios = Int10GetCursor();
-    PlaceCursor({bios.column, bios.row});
-    const CursorState placed = Int10GetCursor();
-    return {placed.column, placed.row};
+    PlaceCursor(BiosCursor());
+    return BiosCursor();
 }
 
 void ScrollScreen(std::uint8_t lines) {  // 0 blanks the whole screen
@@ -148,8 +167,6 @@ void DrawGlyph(std::uint8_t glyph) {
 // around every glyph. A run does the same work straight on video memory and
 // charges the machine's clock once, for the very calls DrawGlyph makes:
 
-constexpr std::size_t CallsToSizeScreen = 2;                        // CurrentScreen: columns, rows
-constexpr std::size_t CallsToPlaceCursor = CallsToSizeScreen + 1;   // the size, then AH=02h
 constexpr std::size_t CallsToFindCursor = 1 + CallsToPlaceCursor + 1;  // Cursor: AH=03h, placed, AH=03h
 constexpr std::size_t CallsToWriteCell = 1;                         // AH=09h, one cell
 // Every glyph: its cursor found, its cell written, the screen sized.
@@ -187,8 +204,7 @@ void FillCells(int column, int row, std::span<const std::uint8_t> glyphs, std::u
 // DrawGlyph on each of `glyphs`, in one go: the same cells, cursor, scrolls,
 // cursor placements counted and time charged.
 void DrawRun(std::span<const std::uint8_t> glyphs) {
-    const Screen screen{std::clamp<int>(Pc.bios.columns, 1, PositionLimit),
-                        std::clamp<int>(Pc.bios.rows, 1, PositionLimit)};
+    const Screen screen = ScreenSize();
     const int lastColumn = screen.columns - 1;
     int column = std::clamp<int>(Pc.bios.cursorColumn, 0, lastColumn);
     int row = std::clamp<int>(Pc.bios.cursorRow, 0, screen.rows - 1);

@@ -29,16 +29,24 @@ bool InVideoMemory(const std::uint8_t* start, std::size_t count) {
     return at >= first && at + count <= first + Pc.video.size();
 }
 
+// Blanks are copied in blocks of at most this: the library's copy loop, not
+// the string instruction it turns to for larger blocks, which the
+// instruction counts see a byte at a time.
+constexpr std::size_t BlankBlockBytes = 1024;
+
 // `count` cells from `cells` on, all in video memory, made blanks in
 // `attribute`: the first cell written, then copied over the rest in blocks
-// that double, rather than a cell at a time.
+// that double up to BlankBlockBytes, rather than a cell at a time.
 void BlankCells(std::uint8_t* cells, std::size_t count, std::uint8_t attribute) {
     if (count == 0) return;
     cells[0] = BlankCharacter;
     cells[1] = attribute;
     const std::size_t bytes = count * CellBytes;
-    for (std::size_t done = CellBytes; done < bytes; done *= 2)
-        std::memcpy(cells + done, cells, std::min(done, bytes - done));
+    for (std::size_t done = CellBytes; done < bytes;) {
+        const std::size_t block = std::min({done, BlankBlockBytes, bytes - done});
+        std::memcpy(cells + done, cells, block);
+        done += block;
+    }
 }
 
 }  // namespace

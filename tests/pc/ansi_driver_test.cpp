@@ -634,6 +634,24 @@ TEST(AnsiDriver, RunsChargeTheCostTable) {
         // The last cell of the screen: 20 calls and the scroll's own, which
         // reads 24 rows of 160 bytes and writes 25.
         {"a scroll", {80, 25}, "A", 20000 + 21 * 25000 + 2 * 770 + 3840 * 1000 + 4000 * 770, 3},
+        // The controls and commands: the cursor found costs 5 calls and a
+        // placement, the screen's size 2, the cursor placed 3 and a placement.
+        {"CR: found, placed", {5, 3}, "\r", 20000 + 8 * 25000, 2},
+        {"LF: found, sized, placed", {5, 3}, "\n", 20000 + 10 * 25000, 2},
+        {"LF on the last row: found, sized, the scroll sized and made", {5, 25}, "\n",
+         20000 + 10 * 25000 + 3840 * 1000 + 4000 * 770, 1},
+        {"BS: found, placed", {5, 3}, "\b", 20000 + 8 * 25000, 2},
+        {"TAB from column 5: found, then 4 glyphs", {5, 3}, "\t", 20000 + 5 * 25000 + 4 * (11 * 25000 + 2 * 770), 9},
+        {"CUF", {5, 3}, CSI "4C", 4 * 20000 + 8 * 25000, 2},
+        {"CUU", {5, 3}, CSI "A", 3 * 20000 + 8 * 25000, 2},
+        {"CUP: sized, placed", {5, 3}, CSI "3;10H", 7 * 20000 + 5 * 25000, 1},
+        {"CUP below the screen: sized only", {5, 3}, CSI "30;10H", 8 * 20000 + 2 * 25000, 0},
+        {"ED: the scroll sized and made, placed", {5, 3}, CSI "2J", 4 * 20000 + 6 * 25000 + 4000 * 770, 1},
+        {"EL from column 71: found, 10 cells, sized", {71, 3}, CSI "K", 3 * 20000 + 8 * 25000 + 20 * 770, 1},
+        {"SCP: found", {5, 3}, CSI "s", 3 * 20000 + 5 * 25000, 1},
+        {"RCP: placed", {5, 3}, CSI "u", 3 * 20000 + 3 * 25000, 1},
+        {"SGR: no call", {5, 3}, CSI "1;31m", 7 * 20000, 0},
+        {"a final of no command: a glyph", {5, 3}, CSI "Z", 3 * 20000 + 11 * 25000 + 2 * 770, 2},
     };
     struct Writer {
         const char* name;
