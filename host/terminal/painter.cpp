@@ -66,6 +66,7 @@ struct Strings {
     std::string clearToEnd;       // el
     std::string clearScreen;      // clear
     Parameterised repeat;         // rep: a glyph and then how many more
+    bool normalLeavesLineDrawing = true;   // sgr0 leaves the line-drawing set too (st's does not)
     bool backgroundErase = false;          // bce: scrolled-in rows take the pen's background
     bool wrapsAtLastColumn = false;        // am without xenl: the last cell of the last row scrolls
     // acsc: the byte the terminal's line-drawing set draws each VT100
@@ -224,13 +225,24 @@ Pen PenFor(const PaintedCell& cell) {
             Painter.colours ? cell.background : -1};
 }
 
+// sgr0, the only way to turn attributes off: it turns everything off, but
+// where it leaves the line-drawing set on, that stays on with
+// `keepLineDrawing` and is left otherwise.
+void AppendNormal(std::string& out, bool keepLineDrawing) {
+    const Strings& s = Painter.strings;
+    const bool drawing = (Painter.pen.attributes & PaintLineDrawing) != 0 && !s.normalLeavesLineDrawing;
+    out += s.normal;
+    Painter.pen = Pen{};
+    if (drawing && keepLineDrawing) Painter.pen.attributes = PaintLineDrawing;
+    if (drawing && !keepLineDrawing) out += s.lineDrawingOff;
+}
+
 void SetPen(std::string& out, const Pen& wanted) {
     if (wanted == Painter.pen) return;
     const Strings& s = Painter.strings;
     const PaintAttributes removed = Painter.pen.attributes & ~wanted.attributes;
     if ((removed & ~PaintLineDrawing) != 0 && !s.normal.empty()) {
-        out += s.normal;  // the only way to turn attributes off; it turns everything off
-        Painter.pen = Pen{};
+        AppendNormal(out, (wanted.attributes & PaintLineDrawing) != 0);
     } else if ((removed & PaintLineDrawing) != 0) {
         out += s.lineDrawingOff;
         Painter.pen.attributes &= ~PaintLineDrawing;
@@ -648,6 +660,9 @@ void StartPainter(bool colours, bool unicode) {
     s.clearToEnd = Padded(String("el"));
     s.clearScreen = Padded(String("clear"));
     s.repeat = ParameterisedString("rep");
+    if (!s.normal.empty() && !s.lineDrawingOff.empty())
+        s.normalLeavesLineDrawing =
+            Unpadded(String("sgr0")).find(Unpadded(String("rmacs"))) != std::string::npos;
     s.backgroundErase = Flag("bce");
     s.wrapsAtLastColumn = Flag("am") && !Flag("xenl");
     // Scrolling needs the region and both directions.
@@ -781,7 +796,7 @@ std::string NoticeBytes(const std::vector<std::string>& lines, const PaintedCell
         out.append(lines[line], 0, static_cast<std::size_t>(length));
     }
     Painter.cursorKnown = false;
-    if (!(Painter.pen == Pen{})) out += Painter.strings.normal;
+    if (!(Painter.pen == Pen{})) AppendNormal(out, false);
     Painter.pen = Pen{};
     return out;
 }
@@ -797,7 +812,7 @@ std::string ResetPenBytes(int terminalRows) {
     std::string out;
     if (Painter.regionTop >= 0) out = Format(Painter.strings.scrollRegion, 0, terminalRows - 1);
     Painter.regionTop = Painter.regionBottom = -1;
-    if (!(Painter.pen == Pen{})) out += Painter.strings.normal;
+    if (!(Painter.pen == Pen{})) AppendNormal(out, false);
     Painter.pen = Pen{};
     Painter.cursorKnown = false;
     return out;

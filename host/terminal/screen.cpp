@@ -410,7 +410,8 @@ bool XtermLike() {
 }
 
 // The bytes that give the terminal back: plain attributes and colours, the
-// whole screen as the scrolling region, the screen cleared (a terminal
+// line-drawing set left (where sgr0 does not leave it), the whole screen as
+// the scrolling region, the screen cleared (a terminal
 // without an alternate screen then keeps no frame), the cursor at the
 // bottom left, the keypad local, alternate scroll off, the alternate
 // screen left, the cursor visible. `pad`: with the description's padding (a signal
@@ -419,7 +420,12 @@ std::string RestoreBytes(bool pad) {
     const auto out = [pad](const char* capability) { return pad ? Padded(capability) : Unpadded(capability); };
     const int lastRow = Terminal.size.rows - 1;
     const char* region = DescriptionString("csr");
-    std::string bytes = out(DescriptionString("sgr0")) + out(DescriptionString("op"));
+    const std::string normal = Unpadded(DescriptionString("sgr0"));
+    const std::string lineDrawingOff = Unpadded(DescriptionString("rmacs"));
+    std::string bytes = out(DescriptionString("sgr0"));
+    if (!lineDrawingOff.empty() && normal.find(lineDrawingOff) == std::string::npos)
+        bytes += out(DescriptionString("rmacs"));
+    bytes += out(DescriptionString("op"));
     if (region != nullptr) bytes += out(WithParameters(region, 0, lastRow).c_str());
     bytes += out(DescriptionString("clear"));
     bytes += out(WithParameters(DescriptionString("cup"), lastRow, 0).c_str());

@@ -374,6 +374,8 @@ constexpr TerminalCase TerminalTypes[] = {
     {"xterm", ColourDepth::Palette8, true},            {"xterm-16color", ColourDepth::Palette16, true},
     {"screen", ColourDepth::Palette8, true},           {"tmux-256color", ColourDepth::Palette256, true},
     {"linux", ColourDepth::Palette8, true},            {"vt100", ColourDepth::Monochrome, true},
+    // sgr0 leaves the line-drawing set on there.
+    {"st", ColourDepth::Palette8, true},
 };
 
 // Fewer rows: with bce and without, with colours and without.
