@@ -2,12 +2,15 @@
 // UTF-8: an ASCII look-alike, or a letter of the terminal's line-drawing set
 // (the VT100 alternate character set, which curses maps to whatever the
 // terminal has). Never a byte the terminal would show as some other letter.
+// In a UTF-8 locale, the code page's pictures, of which the line-drawing
+// set may draw the box pieces, one byte for the three of UTF-8.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "host/terminal/row_fit.h"
 #include "pc/code_page_437.h"
 
 namespace host {
@@ -90,6 +93,41 @@ constexpr std::array<FallbackGlyph, pc::CodePage437Size> MakeFallbackGlyphs() {
 inline constexpr std::array<FallbackGlyph, pc::CodePage437Size> FallbackGlyphs =
     terminal_glyphs_detail::MakeFallbackGlyphs();
 
+// The code page's single-line box pieces: ─ │ ┌ ┐ └ ┘ ├ ┤ ┬ ┴ ┼, the pictures
+// the VT100 line-drawing set draws exactly as the code page does. In a
+// UTF-8 locale only these go through the set: its double lines are single
+// ones, its other pictures look-alikes, and its checker board (▒) a stipple
+// on some terminals.
+inline constexpr std::uint8_t ExactLineDrawingCodes[] = {0xB3, 0xB4, 0xBF, 0xC0, 0xC1, 0xC2,
+                                                         0xC3, 0xC4, 0xC5, 0xD9, 0xDA};
+
+constexpr bool IsExactLineDrawing(std::uint8_t code) {
+    for (const std::uint8_t exact : ExactLineDrawingCodes)
+        if (code == exact) return true;
+    return false;
+}
+
+static_assert([] {
+    for (const std::uint8_t code : ExactLineDrawingCodes)
+        if (!FallbackGlyphs[code].lineDrawing) return false;
+    return true;
+}(), "every exact box piece has its letter of the line-drawing set");
+
+// Whether a terminal in a UTF-8 locale draws its line-drawing set, as the
+// terminfo library's own screens decide it: NCURSES_NO_UTF8_ACS, when set
+// (and not empty), says it all (0: it does, any other value: it does not);
+// else the description's U8 number (1 or more: the terminal ignores the
+// switch in UTF-8, as the Linux console, screen and tmux do; -1 when the
+// description has none); else a type that names the Linux console does not.
+constexpr bool DrawsLineDrawingInUtf8(const char* noUtf8LineDrawing, int ignoresInUtf8, std::string_view type) {
+    if (noUtf8LineDrawing != nullptr && *noUtf8LineDrawing != 0) {
+        const std::string_view value(noUtf8LineDrawing);
+        return value.find_first_not_of('0') == std::string_view::npos;
+    }
+    if (ignoresInUtf8 >= 0) return ignoresInUtf8 == 0;
+    return type.find("linux") == std::string_view::npos;
+}
+
 // The ASCII look-alike of each letter of the line-drawing set, for a
 // terminal that draws even that set two cells wide (xterm -cjk_width does).
 constexpr char AsciiOfLineDrawing(char letter) {
@@ -118,6 +156,40 @@ constexpr bool HasAmbiguousWidth(std::uint8_t code) {
     for (const CodeRange& range : AmbiguousWidthCodes)
         if (code >= range.first && code <= range.last) return true;
     return false;
+}
+
+// What a terminal draws the code page's pictures with.
+inline constexpr int LineDrawingLetterCodes = 128;
+struct GlyphTerminal {
+    bool unicode = false;            // the locale is UTF-8
+    bool wideAmbiguous = false;      // ambiguous-width pictures take two cells there
+    bool lineDrawingInUtf8 = false;  // it draws its line-drawing set in UTF-8 too (DrawsLineDrawingInUtf8)
+    std::array<bool, LineDrawingLetterCodes> lineDrawing{};  // the set's letters it draws (acsc, with smacs)
+};
+
+struct ChosenGlyph {
+    std::uint32_t glyph = ' ';  // a Unicode code point; with lineDrawing, a letter of the line-drawing set
+    bool lineDrawing = false;
+    bool operator==(const ChosenGlyph&) const = default;
+};
+
+// A character's glyph on `terminal`: in UTF-8 the code page's picture, but
+// for a box piece its letter of the line-drawing set where the terminal
+// draws that; else (and for ambiguous-width pictures on a terminal that
+// draws them wide) the fallback, a line-drawing letter where the
+// terminal's set has it, else its ASCII picture.
+constexpr ChosenGlyph ChooseGlyph(std::uint8_t character, const GlyphTerminal& terminal) {
+    const FallbackGlyph fallback = FallbackGlyphs[character];
+    const auto letter = static_cast<unsigned char>(fallback.character);
+    const bool inSet = fallback.lineDrawing && letter < LineDrawingLetterCodes && terminal.lineDrawing[letter];
+    const bool exactInUtf8 = terminal.lineDrawingInUtf8 && !terminal.wideAmbiguous && IsExactLineDrawing(character);
+    if (inSet && (!terminal.unicode || exactInUtf8)) return {letter, true};
+    if (!terminal.unicode || (terminal.wideAmbiguous && HasAmbiguousWidth(character)))
+        return {static_cast<unsigned char>(fallback.lineDrawing ? AsciiOfLineDrawing(fallback.character)
+                                                                : fallback.character)};
+    // 00h and FFh are blank cells; U+00A0 is not trusted to every font.
+    if (character == NulCharacter || character == NoBreakSpaceCharacter) return {' '};
+    return {static_cast<std::uint32_t>(pc::CodePage437Glyphs[character])};
 }
 
 }  // namespace host

@@ -107,6 +107,9 @@ struct TerminalState {
     bool probeSent = false;
     bool probeOpen = false;
     bool wideAmbiguous = false;  // the terminal draws ambiguous-width glyphs two cells wide
+    // In UTF-8, the box pieces the line-drawing set draws exactly go through
+    // it (one byte each, not three) where the terminal draws it in UTF-8.
+    bool lineDrawingInUtf8 = false;
     // The colour indices' DAC colours and what each combination is sent as
     // (for a glyph, and for a blank cell), kept until a DAC colour changes.
     std::array<Rgb, ColourIndices> rgbOfIndex{};
@@ -194,8 +197,6 @@ bool UpdateColours() {
     return true;
 }
 
-std::uint32_t GlyphOf(std::uint8_t character);
-
 // How wide the terminal draws an ambiguous-width glyph, asked without
 // waiting: one (U+2500, the frame's line) is written at a known place and
 // the terminal asked where its cursor is (ECMA-48 DSR 6). The answer comes
@@ -238,12 +239,13 @@ void UpdateLooks(bool coloursChanged) {
 
 void UpdateGlyphs() {
     if (Terminal.glyphsValid) return;
+    GlyphTerminal terminal{Terminal.unicode, Terminal.wideAmbiguous, Terminal.lineDrawingInUtf8};
+    for (int letter = 0; letter < LineDrawingLetterCodes; ++letter)
+        terminal.lineDrawing[letter] = DrawsLineDrawing(static_cast<char>(letter));
     for (int code = 0; code < TerminalState::Codes; ++code) {
-        const auto character = static_cast<std::uint8_t>(code);
-        const FallbackGlyph fallback = FallbackGlyphs[character];
-        Terminal.glyphOfCharacter[code] = GlyphOf(character);
-        Terminal.lineDrawingOfCharacter[code] =
-            !Terminal.unicode && fallback.lineDrawing && DrawsLineDrawing(fallback.character);
+        const ChosenGlyph chosen = ChooseGlyph(static_cast<std::uint8_t>(code), terminal);
+        Terminal.glyphOfCharacter[code] = chosen.glyph;
+        Terminal.lineDrawingOfCharacter[code] = chosen.lineDrawing;
     }
     Terminal.glyphsValid = true;
 }
@@ -253,24 +255,6 @@ PaintedCell LookOf(std::uint8_t character, std::uint8_t attribute) {
     look.glyph = Terminal.glyphOfCharacter[character];
     if (Terminal.lineDrawingOfCharacter[character]) look.attributes |= PaintLineDrawing;
     return look;
-}
-
-// The glyph: the code page's picture in UTF-8; else (and for a terminal
-// that draws the line glyphs wide) the fallback, a line-drawing letter
-// where the terminal's line-drawing set has it, else its ASCII picture.
-std::uint32_t GlyphOf(std::uint8_t character) {
-    const FallbackGlyph fallback = FallbackGlyphs[character];
-    const auto ascii = [&fallback] {
-        return static_cast<std::uint32_t>(fallback.lineDrawing ? AsciiOfLineDrawing(fallback.character)
-                                                               : fallback.character);
-    };
-    if (!Terminal.unicode)
-        return fallback.lineDrawing && DrawsLineDrawing(fallback.character) ? static_cast<std::uint32_t>(fallback.character)
-                                                                            : ascii();
-    if (Terminal.wideAmbiguous && HasAmbiguousWidth(character)) return ascii();
-    // 00h and FFh are blank cells; U+00A0 is not trusted to every font.
-    if (character == host::NulCharacter || character == host::NoBreakSpaceCharacter) return ' ';
-    return static_cast<std::uint32_t>(pc::CodePage437Glyphs[character]);
 }
 
 // The screen as video memory holds it now, copied into the terminal's state.
@@ -519,6 +503,8 @@ bool StartTerminalScreen(std::string& error) {
         return false;
     }
     TakeDirectColourTwin();
+    Terminal.lineDrawingInUtf8 =
+        DrawsLineDrawingInUtf8(std::getenv("NCURSES_NO_UTF8_ACS"), DescriptionNumber("U8"), TerminalType());
     // A screen needs cursor addressing; a terminal without it shows nothing.
     if (DescriptionString("cup") == nullptr) {
         error = "the terminal cannot place its cursor (TERM=" + std::string(TerminalType()) + ")";

@@ -90,6 +90,27 @@ std::string Show(const Screen& screen) {
     return text;
 }
 
+// capture-pane -e's text as the pane shows it: the attributes' sequences
+// left out, and the cells it marks as the line-drawing set's (between shift
+// out and shift in, which hold across rows) as that set's pictures.
+std::string ShownText(const std::string& withAttributes) {
+    std::string text;
+    bool lineDrawing = false;
+    for (std::size_t i = 0; i < withAttributes.size(); ++i) {
+        const char byte = withAttributes[i];
+        if (byte == '\x1b' && i + 1 < withAttributes.size() && withAttributes[i + 1] == '[') {
+            // To the sequence's final byte, 40h-7Eh.
+            for (i += 2; i < withAttributes.size() && (withAttributes[i] < 0x40 || withAttributes[i] > 0x7E);) ++i;
+        } else if (byte == '\x0e' || byte == '\x0f') {  // shift out / in
+            lineDrawing = byte == '\x0e';
+        } else {
+            const bool picture = lineDrawing && byte >= '`' && byte <= '~';
+            text += picture ? Utf8(text_rows::LineDrawingPicture(byte)) : std::string(1, byte);
+        }
+    }
+    return text;
+}
+
 struct ScratchDirectory {
     fs::path path;
     ScratchDirectory() {
@@ -157,7 +178,8 @@ class Pane {
         socket_ = "korvandel-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
         std::ofstream script(scratch_.path / "pane.sh");
         script << "export TERM=" << options.terminalType << " LC_ALL=" << options.locale << "\n";
-        script << "unset COLORTERM NO_COLOR\n";  // as a prelude may set them; never the test runner's
+        // As a prelude may set them; never the test runner's.
+        script << "unset COLORTERM NO_COLOR NCURSES_NO_UTF8_ACS\n";
         if (!options.terminfo.empty()) script << "export TERMINFO=" << Quote(options.terminfo) << "\n";
         script << "cd " << Quote(scratch_.path.string()) << "\n"
                << "stty -a > modes-before\n"
@@ -188,10 +210,11 @@ class Pane {
         return TrimRight(text.substr(0, text.find('\n')));
     }
     void Keys(const std::string& keys) const { Tmux("send-keys " + keys); }
+    // What the pane shows, its cells of the line-drawing set as their pictures.
     Screen Capture() const {
         std::string text;
-        Tmux("capture-pane -p", &text);
-        return SplitRows(text);
+        Tmux("capture-pane -p -e", &text);
+        return SplitRows(ShownText(text));
     }
     // With escape sequences for the attributes, and every column kept.
     std::string CaptureWithAttributes() const {

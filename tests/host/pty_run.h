@@ -39,6 +39,7 @@ struct PtyRun {
             setenv("LC_ALL", locale.c_str(), 1);
             unsetenv("COLORTERM");
             unsetenv("NO_COLOR");
+            unsetenv("NCURSES_NO_UTF8_ACS");
             execl(Korvandel.c_str(), Korvandel.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -29,6 +29,7 @@
 #include "pc/machine.h"
 #include "pc/vga.h"
 #include "tests/host/pty_run.h"
+#include "tests/host/text_rows.h"
 
 #include <vterm.h>
 // Last: the description's capability macros (bell, lines, columns, ...)
@@ -83,15 +84,6 @@ const std::string& ModelFrame(int keys) {
     const std::string bytes = ReadText(file);
     fs::remove(file);
     return frames[keys] = bytes.size() >= FrameBytes ? bytes.substr(bytes.size() - FrameBytes) : std::string();
-}
-
-// The DEC line-drawing set as the emulator shows it.
-char32_t DecLineDrawing(char letter) {
-    constexpr char32_t Pictures[] = {
-        U'◆', U'▒', U'␉', U'␌', U'␍', U'␊', U'°', U'±', U'␤', U'␋', U'┘', U'┐', U'┌', U'└', U'┼', U'⎺',
-        U'⎻', U'─', U'⎼', U'⎽', U'├', U'┤', U'┴', U'┬', U'│', U'≤', U'≥', U'π', U'≠', U'£', U'·',
-    };
-    return letter >= '`' && letter <= '~' ? Pictures[letter - '`'] : static_cast<char32_t>(letter);
 }
 
 struct TerminalCase {
@@ -295,7 +287,7 @@ std::string Differences(const Emulator& emulator, const std::string& frame, cons
                 if (fallback.lineDrawing) {
                     const auto sent = description.lineDrawingLetters.find(fallback.character);
                     glyphKnown = description.ansiLineDrawing && sent != description.lineDrawingLetters.end();
-                    if (glyphKnown) glyph = DecLineDrawing(sent->second);
+                    if (glyphKnown) glyph = text_rows::LineDrawingPicture(sent->second);
                 }
             }
             const AttributeColours split = host::SplitAttribute(attribute, true);

@@ -22,6 +22,16 @@ inline std::string Utf8(std::uint32_t code) {
     return bytes;
 }
 
+// The VT100 line-drawing set's picture of each letter from ` to ~, as
+// terminals and their emulators show it; any other byte is itself.
+inline char32_t LineDrawingPicture(char letter) {
+    constexpr char32_t Pictures[] = {
+        U'◆', U'▒', U'␉', U'␌', U'␍', U'␊', U'°', U'±', U'␤', U'␋', U'┘', U'┐', U'┌', U'└', U'┼', U'⎺',
+        U'⎻', U'─', U'⎼', U'⎽', U'├', U'┤', U'┴', U'┬', U'│', U'≤', U'≥', U'π', U'≠', U'£', U'·',
+    };
+    return letter >= '`' && letter <= '~' ? Pictures[letter - '`'] : static_cast<char32_t>(letter);
+}
+
 inline std::string TrimRight(std::string line) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;

@@ -52,9 +52,11 @@ TEST(WidthProbe, FirstScreenComesWithTheQuestionAndIsNotHeldBack) {
     PtyRun run("xterm-256color", "C.UTF-8");
     ASSERT_GT(run.child, 0);
     ASSERT_TRUE(run.ReadUntil(PositionRequest)) << run.output.size() << " bytes";
-    // Unanswered, the first screen is drawn all the same, with its lines in UTF-8.
+    // Unanswered, the first screen is drawn all the same, with its lines
+    // from the line-drawing set (a narrow terminal's, as it is taken).
     const std::size_t asked = run.output.find(PositionRequest) + PositionRequest.size();
-    ASSERT_TRUE(run.ReadUntil("\xE2\x94\x80", asked));  // U+2500, the frame's line
+    ASSERT_TRUE(run.ReadUntil(LastText, asked));
+    EXPECT_NE(run.output.find(LineDrawingOn, asked), std::string::npos);
     EXPECT_EQ(run.Leave(), 255);
 }
 
