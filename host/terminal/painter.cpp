@@ -217,10 +217,15 @@ std::optional<char> OneByteGlyph(const PaintedCell& cell) {
     return text[0];
 }
 
-// The pen a cell needs, from the pen in use: a blank needs only its background.
+// The pen a cell needs, from the pen in use: a blank needs only its
+// background, and to be out of the line-drawing set, whose blank some
+// terminals draw as a missing glyph's box (mlterm).
 Pen PenFor(const PaintedCell& cell) {
-    if (IsBlank(cell) && (Painter.pen.attributes & BlankAttributes) == 0 && Painter.pen.background == cell.background)
-        return Painter.pen;
+    if (IsBlank(cell) && (Painter.pen.attributes & BlankAttributes) == 0 && Painter.pen.background == cell.background) {
+        Pen pen = Painter.pen;
+        pen.attributes &= ~PaintLineDrawing;
+        return pen;
+    }
     return {cell.attributes & ShownAttributes, Painter.colours ? cell.foreground : -1,
             Painter.colours ? cell.background : -1};
 }

@@ -167,6 +167,19 @@ struct TerminalCase {
     const char* locale = "C.UTF-8";
 };
 
+// The blanks written while the set is on (between `on` and `off`, which
+// sgr0 may hold), which some terminals draw as a missing glyph's box.
+int BlanksInTheSet(std::string_view bytes, std::string_view on, std::string_view off) {
+    int blanks = 0;
+    bool drawing = false;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes.substr(at).starts_with(on)) drawing = true;
+        if (bytes.substr(at).starts_with(off)) drawing = false;
+        if (drawing && bytes[at] == ' ') ++blanks;
+    }
+    return blanks;
+}
+
 void PrintTo(const TerminalCase& c, std::ostream* out) { *out << c.name; }
 
 int Count(std::string_view text, std::string_view part) {
@@ -210,6 +223,8 @@ TEST_P(FirstScreenLines, GoThroughTheSetWhereTheTerminalDrawsIt) {
     if (c.throughTheSet) {
         EXPECT_NE(shown.find(c.lineDrawingOn), std::string::npos);
         EXPECT_EQ(Count(shown, HorizontalLine), probes);
+        const std::string_view lineDrawingOff = std::string_view(c.lineDrawingOn) == "\x0e" ? "\x0f" : "\x1b(B";
+        EXPECT_EQ(BlanksInTheSet(shown, c.lineDrawingOn, lineDrawingOff), 0);
     } else {
         EXPECT_EQ(shown.find(c.lineDrawingOn), std::string::npos);
         EXPECT_EQ(Count(shown, HorizontalLine), lineCells + probes);
