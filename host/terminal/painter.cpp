@@ -557,6 +557,8 @@ int RepeatGlyph(std::string& out, const PaintedScreen& wanted, int row, int colu
     const Strings& s = Painter.strings;
     if (s.repeat.text == nullptr) return 0;
     // Some terminals (tmux among them) repeat only a character of one byte.
+    // A letter of the line-drawing set repeats from the set (xterm, VTE,
+    // alacritty, mlterm and libvterm draw the run as lines).
     const std::optional<char> glyph = OneByteGlyph(wanted[row][column]);
     if (!glyph) return 0;
     const int count = RunLength(wanted, row, column, unwritable);
