@@ -14,10 +14,11 @@ namespace {
 
 std::uint8_t OpenBus = 0xFF;  // reads and writes outside the video windows land here
 
-// Whether the machine has been reset in this process. Until then its video
+// True until the machine's first reset in this process: until then its video
 // memory is still the zeroed storage the program was loaded with, whose pages
-// a run in one window never needs to touch in the other.
-bool ResetBefore = false;
+// a run in one window never needs to touch in the other. (Set, it lives among
+// the initialised data, not on a page of that storage.)
+bool NeverReset = true;
 
 // The window the mode's screen is not in.
 std::uint16_t OtherWindow(std::uint8_t mode) {
@@ -53,8 +54,8 @@ void ResetMachine(const StartState& start) {
     // Video memory is all zero at power-on. The mode set blanks the whole of
     // its own window, so only the other one is cleared, and only once a run
     // may have written it.
-    if (ResetBefore) std::fill_n(&VideoByte(OtherWindow(mode), 0), VideoWindowBytes, 0);
-    ResetBefore = true;
+    if (!NeverReset) std::fill_n(&VideoByte(OtherWindow(mode), 0), VideoWindowBytes, 0);
+    NeverReset = false;
     Int10SetMode(mode);
     if (start.font8x8) Int10LoadFont8x8();
     Pc.bios.mode = start.mode;  // the number the BIOS reports, graphics included

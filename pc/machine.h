@@ -89,8 +89,12 @@ struct DosState {
     bool running = false;
 };
 
+// The host's memory pages: the machine starts on one, so that each video
+// window takes whole pages of its own and a run in one never touches the other's.
+inline constexpr std::size_t HostPageBytes = 4096;
+
 // ResetMachine makes each part afresh: a part added here is reset there too.
-struct Machine {
+struct alignas(HostPageBytes) Machine {
     // B000:0000 .. BFFF:000F. No initialiser: the one Machine lives in zeroed
     // static storage, and its start writes no page of the 64 KB.
     std::array<std::uint8_t, VideoMemoryBytes> video;
