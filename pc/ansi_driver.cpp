@@ -160,90 +160,6 @@ void DrawGlyph(std::uint8_t glyph) {
     // Wrapping off: the cursor stays on the last column and the next glyph overwrites it.
 }
 
-// ---------------------------------------------------------------------------
-// A run of glyphs, drawn at once.
-//
-// DrawGlyph on each byte in turn asks the BIOS for the cursor and the screen
-// around every glyph. A run does the same work straight on video memory and
-// charges the machine's clock once, for the very calls DrawGlyph makes:
-
-constexpr std::size_t CallsToFindCursor = 1 + CallsToPlaceCursor + 1;  // Cursor: AH=03h, placed, AH=03h
-constexpr std::size_t CallsToWriteCell = 1;                         // AH=09h, one cell
-// Every glyph: its cursor found, its cell written, the screen sized.
-constexpr std::size_t CallsPerGlyph = CallsToFindCursor + CallsToWriteCell + CallsToSizeScreen;
-constexpr std::size_t PlacementsPerGlyph = 1;  // Cursor sets the cursor it found
-// A glyph the row holds after it: the cursor placed one column on.
-constexpr std::size_t CallsToStepRight = CallsToPlaceCursor;
-// A glyph in the last column with wrapping on: the cursor to column 1 and a line feed.
-constexpr std::size_t CallsToWrap = CallsToPlaceCursor + CallsToFindCursor + CallsToSizeScreen;
-constexpr std::size_t PlacementsToWrap = 2;
-constexpr std::size_t CallsToStepDown = CallsToPlaceCursor;  // the line feed above the last row
-constexpr std::size_t CallsBeforeScroll = CallsToSizeScreen; // on the last row: ScrollScreen sizes it
-
-// Cells from (column, row) on with `glyphs` in `attribute`, through the
-// memory itself where the cells lie in it, else cell by cell as AH=09h does.
-void FillCells(int column, int row, std::span<const std::uint8_t> glyphs, std::uint8_t attribute) {
-    const std::uint16_t segment = ScreenSegment();
-    std::uint16_t offset = CellOffset(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row));
-    std::uint8_t* const cells = &VideoByte(segment, offset);
-    const std::size_t bytes = glyphs.size() * CellBytes;
-    if (cells >= Pc.video.data() && bytes <= static_cast<std::size_t>(Pc.video.data() + Pc.video.size() - cells)) {
-        for (std::size_t i = 0; i < glyphs.size(); ++i) {
-            cells[i * CellBytes] = glyphs[i];
-            cells[i * CellBytes + 1] = attribute;
-        }
-        return;
-    }
-    for (const std::uint8_t glyph : glyphs) {
-        VideoByte(segment, offset) = glyph;
-        VideoByte(segment, static_cast<std::uint16_t>(offset + 1)) = attribute;
-        offset = static_cast<std::uint16_t>(offset + CellBytes);
-    }
-}
-
-// DrawGlyph on each of `glyphs`, in one go: the same cells, cursor, scrolls,
-// cursor placements counted and time charged.
-void DrawRun(std::span<const std::uint8_t> glyphs) {
-    const Screen screen = ScreenSize();
-    const int lastColumn = screen.columns - 1;
-    int column = std::clamp<int>(Pc.bios.cursorColumn, 0, lastColumn);
-    int row = std::clamp<int>(Pc.bios.cursorRow, 0, screen.rows - 1);
-    const std::uint8_t attribute = Pc.ansi.attribute;
-    std::size_t calls = glyphs.size() * CallsPerGlyph;
-    std::size_t placements = glyphs.size() * PlacementsPerGlyph;
-    ChargeVideoWritten(glyphs.size() * CellBytes);
-    while (!glyphs.empty()) {
-        // The glyphs before the last column: each steps the cursor right.
-        const std::size_t inRow = std::min<std::size_t>(glyphs.size(), static_cast<std::size_t>(lastColumn - column));
-        FillCells(column, row, glyphs.first(inRow), attribute);
-        calls += inRow * CallsToStepRight;
-        placements += inRow;
-        column += static_cast<int>(inRow);
-        glyphs = glyphs.subspan(inRow);
-        if (glyphs.empty()) break;
-        // One in the last column: wrapping takes the cursor on, else it stays.
-        FillCells(column, row, glyphs.first(1), attribute);
-        glyphs = glyphs.subspan(1);
-        if (!Pc.ansi.wrap) continue;
-        column = 0;
-        calls += CallsToWrap;
-        placements += PlacementsToWrap;
-        if (row + 1 < screen.rows) {
-            ++row;
-            calls += CallsToStepDown;
-            ++placements;
-        } else {
-            calls += CallsBeforeScroll;
-            Int10ScrollUp(1, attribute, 0, 0, static_cast<std::uint8_t>(screen.rows - 1),
-                          static_cast<std::uint8_t>(lastColumn));
-        }
-    }
-    ChargeBiosVideoCalls(calls);
-    Pc.bios.cursorPositionCalls += static_cast<std::uint32_t>(placements);
-    Pc.bios.cursorColumn = static_cast<std::uint8_t>(column);
-    Pc.bios.cursorRow = static_cast<std::uint8_t>(row);
-}
-
 void Bell() {}  // BEL: nothing to draw
 
 void BackSpace() {  // BS: one column back, erasing nothing
@@ -525,6 +441,97 @@ void Perform(Action action, std::uint8_t byte) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// A run of glyphs, drawn at once.
+//
+// DrawGlyph on each byte in turn asks the BIOS for the cursor and the screen
+// around every glyph. A run does the same work straight on video memory and
+// charges the machine's clock once, for the very calls DrawGlyph makes:
+
+constexpr std::size_t CallsToFindCursor = 1 + CallsToPlaceCursor + 1;  // Cursor: AH=03h, placed, AH=03h
+constexpr std::size_t CallsToWriteCell = 1;                         // AH=09h, one cell
+// Every glyph: its cursor found, its cell written, the screen sized.
+constexpr std::size_t CallsPerGlyph = CallsToFindCursor + CallsToWriteCell + CallsToSizeScreen;
+constexpr std::size_t PlacementsPerGlyph = 1;  // Cursor sets the cursor it found
+// A glyph the row holds after it: the cursor placed one column on.
+constexpr std::size_t CallsToStepRight = CallsToPlaceCursor;
+// A glyph in the last column with wrapping on: the cursor to column 1 and a line feed.
+constexpr std::size_t CallsToWrap = CallsToPlaceCursor + CallsToFindCursor + CallsToSizeScreen;
+constexpr std::size_t PlacementsToWrap = 2;
+constexpr std::size_t CallsToStepDown = CallsToPlaceCursor;  // the line feed above the last row
+constexpr std::size_t CallsBeforeScroll = CallsToSizeScreen; // on the last row: ScrollScreen sizes it
+
+// Cells from (column, row) on with the bytes of `glyphs` up to the first that
+// Ground does not draw, in `attribute`: through the memory itself where the
+// cells lie in it, else cell by cell as AH=09h does. Returns how many it drew.
+std::size_t FillCells(int column, int row, std::span<const std::uint8_t> glyphs, std::uint8_t attribute) {
+    const std::uint16_t segment = ScreenSegment();
+    std::uint16_t offset = CellOffset(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row));
+    std::uint8_t* const cells = &VideoByte(segment, offset);
+    const std::size_t bytes = glyphs.size() * CellBytes;
+    std::size_t drawn = 0;
+    if (cells >= Pc.video.data() && bytes <= static_cast<std::size_t>(Pc.video.data() + Pc.video.size() - cells)) {
+        for (; drawn < glyphs.size() && IsDrawnInGround(glyphs[drawn]); ++drawn) {
+            cells[drawn * CellBytes] = glyphs[drawn];
+            cells[drawn * CellBytes + 1] = attribute;
+        }
+        return drawn;
+    }
+    for (; drawn < glyphs.size() && IsDrawnInGround(glyphs[drawn]); ++drawn) {
+        VideoByte(segment, offset) = glyphs[drawn];
+        VideoByte(segment, static_cast<std::uint16_t>(offset + 1)) = attribute;
+        offset = static_cast<std::uint16_t>(offset + CellBytes);
+    }
+    return drawn;
+}
+
+// DrawGlyph on each byte from the start of `bytes` that Ground draws (the
+// first one at least), in one go: the same cells, cursor, scrolls, cursor
+// placements counted and time charged. Returns how many it drew.
+std::size_t DrawRun(std::span<const std::uint8_t> bytes) {
+    const Screen screen = ScreenSize();
+    const int lastColumn = screen.columns - 1;
+    int column = std::clamp<int>(Pc.bios.cursorColumn, 0, lastColumn);
+    int row = std::clamp<int>(Pc.bios.cursorRow, 0, screen.rows - 1);
+    const std::uint8_t attribute = Pc.ansi.attribute;
+    std::size_t drawn = 0;
+    std::size_t calls = 0;
+    std::size_t placements = 0;
+    while (drawn < bytes.size()) {
+        // The glyphs before the last column: each steps the cursor right.
+        const auto room = static_cast<std::size_t>(lastColumn - column);
+        const std::size_t inRow =
+            FillCells(column, row, bytes.subspan(drawn, std::min(room, bytes.size() - drawn)), attribute);
+        drawn += inRow;
+        calls += inRow * CallsToStepRight;
+        placements += inRow;
+        column += static_cast<int>(inRow);
+        if (inRow < room || drawn == bytes.size()) break;
+        // One in the last column: wrapping takes the cursor on, else it stays.
+        if (FillCells(column, row, bytes.subspan(drawn, 1), attribute) == 0) break;
+        ++drawn;
+        if (!Pc.ansi.wrap) continue;
+        column = 0;
+        calls += CallsToWrap;
+        placements += PlacementsToWrap;
+        if (row + 1 < screen.rows) {
+            ++row;
+            calls += CallsToStepDown;
+            ++placements;
+        } else {
+            calls += CallsBeforeScroll;
+            Int10ScrollUp(1, attribute, 0, 0, static_cast<std::uint8_t>(screen.rows - 1),
+                          static_cast<std::uint8_t>(lastColumn));
+        }
+    }
+    ChargeVideoWritten(drawn * CellBytes);
+    ChargeBiosVideoCalls(calls + drawn * CallsPerGlyph);
+    Pc.bios.cursorPositionCalls += static_cast<std::uint32_t>(placements + drawn * PlacementsPerGlyph);
+    Pc.bios.cursorColumn = static_cast<std::uint8_t>(column);
+    Pc.bios.cursorRow = static_cast<std::uint8_t>(row);
+    return drawn;
+}
+
 }  // namespace
 
 void AnsiOutput(std::uint8_t byte) {
@@ -537,10 +544,7 @@ void AnsiOutput(std::uint8_t byte) {
 void AnsiWrite(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
         if (Pc.ansi.parser == Ground && IsDrawnInGround(bytes.front())) {
-            const auto end = std::ranges::find_if_not(bytes, IsDrawnInGround);
-            const auto run = static_cast<std::size_t>(end - bytes.begin());
-            DrawRun(bytes.first(run));
-            bytes = bytes.subspan(run);
+            bytes = bytes.subspan(DrawRun(bytes));
         } else {
             AnsiOutput(bytes.front());
             bytes = bytes.subspan(1);

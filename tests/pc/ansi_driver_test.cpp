@@ -615,6 +615,38 @@ TEST(AnsiDriver, RunsChargeAndDrawAsByteByByte) {
     }
 }
 
+// A BIOS that holds a screen larger than video memory (no mode sets one, but
+// its fields are the BIOS's to keep): a run across the end of video memory
+// writes cell by cell, the cells past it on the open bus, and still stops
+// where Ground stops drawing, as byte by byte does.
+TEST(AnsiDriver, RunsAcrossTheEndOfVideoMemoryDrawAsByteByByte) {
+    struct Result {
+        std::vector<std::uint8_t> video;
+        int column, row;
+        std::uint64_t nanoseconds;
+        std::uint32_t placements;
+        bool operator==(const Result&) const = default;
+    };
+    auto render = [](void (*write)(std::span<const std::uint8_t>)) {
+        ResetMachine({});
+        Pc.bios.columns = 200;  // row 81 starts 32400 bytes into B800h: 184 cells before its end
+        Pc.bios.rows = 100;
+        Pc.bios.cursorColumn = 180;
+        Pc.bios.cursorRow = 81;
+        const std::string bytes = "ABCDEFGH\rX\x1b[1mYZ\n";
+        write(Bytes(bytes));
+        return Result{{Pc.video.begin(), Pc.video.end()}, Pc.bios.cursorColumn, Pc.bios.cursorRow,
+                      Pc.clock.nanoseconds, Pc.bios.cursorPositionCalls};
+    };
+    const Result runs = render(ConsoleDeviceWrite);
+    EXPECT_TRUE(runs == render(ansi_driver_checks::WriteByteByByte));
+    EXPECT_EQ(runs.video[ColourWindow + 32400 + 180 * CellBytes + 6], 'D');  // the last cell in video memory
+    EXPECT_EQ(runs.video[ColourWindow + 32400], 'X');
+    EXPECT_EQ(runs.video[ColourWindow + 32400 + 2], 'Y');
+    EXPECT_EQ(runs.column, 3);  // LF keeps the column
+    EXPECT_EQ(runs.row, 82);
+}
+
 // The figures worked out from the 386's cost table: a console byte 20 us, a
 // BIOS video call 25 us, a video byte written 0.77 us and one read 1 us.
 TEST(AnsiDriver, RunsChargeTheCostTable) {
