@@ -406,15 +406,40 @@ const Transition& Lookup(AnsiParserState state, std::uint8_t byte) {
     return StateTables[known][RangeOfByte[known][byte]];
 }
 
+// Each byte's control and each final's command (or none), from the tables
+// above, so a byte finds its procedure at once.
+using Procedure = void (*)();
+
+constexpr bool EachByteOnce(auto table, auto byteOf) {
+    for (std::size_t i = 0; i < std::size(table); ++i)
+        for (std::size_t j = i + 1; j < std::size(table); ++j)
+            if (byteOf(table[i]) == byteOf(table[j])) return false;
+    return true;
+}
+static_assert(EachByteOnce(std::span(Controls), [](const Control& c) { return c.byte; }), "a byte names one control");
+static_assert(EachByteOnce(std::span(Commands), [](const Command& c) { return c.final; }), "a final names one command");
+
+constexpr auto ControlOfByte = [] {
+    std::array<Procedure, ByteValues> procedures{};
+    for (const Control& control : Controls) procedures[control.byte] = control.run;
+    return procedures;
+}();
+
+constexpr auto CommandOfFinal = [] {
+    std::array<Procedure, ByteValues> procedures{};
+    for (const Command& command : Commands) procedures[command.final] = command.run;
+    return procedures;
+}();
+
 void Execute(std::uint8_t byte) {
-    for (const Control& control : Controls)
-        if (control.byte == byte) return control.run();
+    if (const Procedure control = ControlOfByte[byte]) control();
 }
 
 void Dispatch(std::uint8_t final) {
-    for (const Command& command : Commands)
-        if (command.final == final) return command.run();
-    DrawGlyph(final);  // no such command: the final is shown
+    if (const Procedure command = CommandOfFinal[final])
+        command();
+    else
+        DrawGlyph(final);  // no such command: the final is shown
 }
 
 void Perform(Action action, std::uint8_t byte) {
