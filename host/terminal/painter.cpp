@@ -364,6 +364,8 @@ struct KeptRowKeys {
 };
 
 KeptRowKeys ShownKeys;
+// The keys of the screen the last PaintBytes was given, row for row.
+RowKeys LastWantedKeys;
 
 void ForgetShownKeys() { ShownKeys.valid.fill(false); }
 
@@ -374,12 +376,6 @@ const RowKeys& KeysOfShownRows() {
             ShownKeys.valid[row] = true;
         }
     return ShownKeys.keys;
-}
-
-RowKeys KeysOfRows(const PaintedScreen& screen, bool checkKnown) {
-    RowKeys keys{};
-    for (int row = 0; row < Painter.rows; ++row) keys[row] = KeyOfRow(screen, row, checkKnown);
-    return keys;
 }
 
 // Whether wanted row `row` looks as shown row `from` does: by the keys,
@@ -643,6 +639,7 @@ void StartPainter(bool colours, bool unicode) {
     std::destroy_at(&Painter);
     std::construct_at(&Painter);
     ForgetShownKeys();
+    LastWantedKeys = {};
     Strings& s = Painter.strings;
     s.cursorAddress = ParameterisedString("cup");
     s.columnAddress = ParameterisedString("hpa");
@@ -696,11 +693,18 @@ void ForgetPainted(int top, int left, int rows, int terminalRows, int terminalCo
     ForgetShownKeys();
 }
 
-std::string PaintBytes(const PaintedScreen& wanted, bool placeCursor, int cursorRow, int cursorColumn) {
+std::string PaintBytes(const PaintedScreen& wanted, bool placeCursor, int cursorRow, int cursorColumn,
+                       const SameRows* sameRows) {
     std::string out;
     // Rows are told apart by their hashes first: a row whose hash is the
     // one shown there is compared whole once, and nothing in it is painted.
-    const RowKeys wantedKeys = KeysOfRows(wanted, false);
+    // A row that is one of the last screen's has that row's key.
+    RowKeys wantedKeys{};
+    for (int row = 0; row < Painter.rows; ++row) {
+        const int same = sameRows != nullptr ? (*sameRows)[row] : NoSameRow;
+        wantedKeys[row] = same != NoSameRow ? LastWantedKeys[same] : KeyOfRow(wanted, row, false);
+    }
+    LastWantedKeys = wantedKeys;
     RowKeys shownKeys{};
     if (!Painter.allBlank) {
         // The rows moved keep their keys; those scrolled in are keyed anew.

@@ -69,10 +69,18 @@ std::string NoticeBytes(const std::vector<std::string>& noticeLines, const Paint
 // The bytes that move the cursor to `terminalRow`, `terminalColumn` of the terminal (0-based).
 std::string PlaceCursorBytes(int terminalRow, int terminalColumn);
 
+// For each row of a screen, the row of the screen the painter was given
+// the time before that it is cell for cell, or NoSameRow.
+inline constexpr int NoSameRow = -1;
+using SameRows = std::array<int, PaintedRows>;
+
 // The bytes that turn what the terminal shows into `wanted`, with the cursor
 // left at `cursorRow`, `cursorColumn` of the screen when `placeCursor`. The
-// painter takes them as sent.
-std::string PaintBytes(const PaintedScreen& wanted, bool placeCursor, int cursorRow, int cursorColumn);
+// painter takes them as sent. `sameRows`, where given, names the rows of
+// `wanted` that are rows of the screen the last PaintBytes was given: their
+// keys are taken from there instead of being worked out again.
+std::string PaintBytes(const PaintedScreen& wanted, bool placeCursor, int cursorRow, int cursorColumn,
+                       const SameRows* sameRows = nullptr);
 
 // The normal pen and the whole terminal (`terminalRows` as it is now, after
 // a resize too) as the scrolling region again, before the terminal is

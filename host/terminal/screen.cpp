@@ -24,6 +24,7 @@
 #include "host/terminal/painter.h"
 #include "host/terminal/probe.h"
 #include "host/terminal/row_fit.h"
+#include "host/terminal/row_match.h"
 #include "host/terminal/signals.h"
 #include "host/terminal/video.h"
 #include "pc/bios_video.h"
@@ -129,6 +130,11 @@ struct TerminalState {
     // The screen's bytes and the cells a frame is to show, made here rather than on the stack.
     host::ScreenBytes cells{};
     PaintedScreen wanted{};
+    // The bytes `wanted` was made from and the rows left out then; whether
+    // it holds what the painter was last given.
+    host::ScreenBytes wantedFrom{};
+    host::ScreenRowSet wantedLeftOut;
+    bool wantedKept = false;
 };
 
 TerminalState Terminal;
@@ -227,14 +233,16 @@ PaintedCell AttributeLook(bool blank, std::uint8_t attribute) {
     return look;
 }
 
-void UpdateLooks(bool coloursChanged) {
+// True when the looks are made anew.
+bool UpdateLooks(bool coloursChanged) {
     const bool blink = pc::Pc.vga.blinkEnabled;
-    if (!coloursChanged && Terminal.looksValid && blink == Terminal.looksBlink) return;
+    if (!coloursChanged && Terminal.looksValid && blink == Terminal.looksBlink) return false;
     for (const bool blank : {false, true})
         for (int attribute = 0; attribute < TerminalState::Codes; ++attribute)
             Terminal.lookOfAttribute[blank][attribute] = AttributeLook(blank, static_cast<std::uint8_t>(attribute));
     Terminal.looksBlink = blink;
     Terminal.looksValid = true;
+    return true;
 }
 
 void UpdateGlyphs() {
@@ -273,18 +281,35 @@ const host::ScreenBytes& VideoBytes() {
     return cells;
 }
 
-// The rows the terminal shows, one under the other: the rows left out skipped.
-const PaintedScreen& WantedCells(const host::ScreenBytes& cells) {
+// The rows the terminal shows, one under the other: the rows left out
+// skipped. With `keep` (the looks and the rows shown are as they were for
+// the last frame), a row whose bytes are a row's of the last frame is moved
+// from there, not made again; `same` names those rows for the painter.
+const PaintedScreen& WantedCells(const host::ScreenBytes& cells, bool keep, SameRows& same) {
     PaintedScreen& wanted = Terminal.wanted;
+    same.fill(NoSameRow);
+    if (keep) same = host::FindSameRows(Terminal.wantedFrom, cells, Terminal.leftOut);
+    // In place, each row taken before it is written over: from the bottom
+    // up where any comes from above, else from the top down.
+    bool upwards = false;
+    for (int row = 0; row < Terminal.shownRows; ++row) upwards = upwards || (same[row] != NoSameRow && same[row] < row);
+    for (int step = 0; step < Terminal.shownRows; ++step) {
+        const int row = upwards ? Terminal.shownRows - 1 - step : step;
+        if (same[row] != NoSameRow && same[row] != row) wanted[row] = wanted[same[row]];
+    }
     int shown = 0;
     for (int row = 0; row < ScreenRows; ++row) {
         if (Terminal.leftOut[row]) continue;
-        for (int column = 0; column < ScreenColumns; ++column) {
-            const std::size_t offset = static_cast<std::size_t>(row * ScreenColumns + column) * CellBytes;
-            wanted[shown][column] = LookOf(cells[offset], cells[offset + 1]);
-        }
+        if (same[shown] == NoSameRow)
+            for (int column = 0; column < ScreenColumns; ++column) {
+                const std::size_t offset = static_cast<std::size_t>(row * ScreenColumns + column) * CellBytes;
+                wanted[shown][column] = LookOf(cells[offset], cells[offset + 1]);
+            }
         ++shown;
     }
+    Terminal.wantedFrom = cells;
+    Terminal.wantedLeftOut = Terminal.leftOut;
+    Terminal.wantedKept = true;
     return wanted;
 }
 
@@ -545,18 +570,23 @@ void ShowMachineScreen() {
     // as many rows as before are shown (the painter moves them where others were left out).
     if (ChooseShownRows(cells)) Layout();
     if (!Terminal.fits) return;
-    UpdateLooks(UpdateColours());
+    // The last frame's cells are good for this one's while the tables that
+    // make them and the rows shown stay as they were.
+    const bool glyphsKept = Terminal.glyphsValid;
+    const bool looksKept = !UpdateLooks(UpdateColours());
     UpdateGlyphs();
+    const bool keep = Terminal.wantedKept && glyphsKept && looksKept && Terminal.wantedLeftOut == Terminal.leftOut;
     std::string clear;
     if (!Terminal.shownValid) {
         clear = WidthProbeBytes();  // first: the clear after it leaves the cursor at home
         clear += ClearForPainting();
     }
-    const PaintedScreen& wanted = WantedCells(cells);
+    SameRows same;
+    const PaintedScreen& wanted = WantedCells(cells, keep, same);
     const CursorPlace cursor = UpdateCursor();
     // Hidden before the cells are drawn, shown once they are.
     const bool showing = Terminal.cursorVisibility == CursorNormal;
-    std::string frame = PaintBytes(wanted, cursor.shown, cursor.row, cursor.column);
+    std::string frame = PaintBytes(wanted, cursor.shown, cursor.row, cursor.column, &same);
     SendFrame(showing ? clear + frame + cursor.visibility : cursor.visibility + clear + frame);
 }
 

@@ -170,6 +170,42 @@ TEST_F(PainterReplay, EveryFrameOfABrowseShowsEveryCellAsAsked) {
     for (const int top : tops) Show(ScreenAt(document, top), "window at " + std::to_string(top));
 }
 
+// Rows named as the last screen's rows are painted with the same bytes as
+// rows found out afresh: their keys come from there, and nothing else changes.
+TEST(PainterSameRows, SendTheBytesOfRowsFoundAfresh) {
+    const Description description{"xterm-256color"};
+    ASSERT_TRUE(description.Loaded());
+    const auto document = MakeDocument();
+    const int tops[] = {0, 1, 2, 3, 2, 1, 22, 43, 44, 139, 138, 137, 134, 120, 99, 100, 0, 5, 139, 0};
+    const auto frames = [&](bool named) {
+        host::StartPainter(true, true);
+        host::ForgetPainted(0, 0, Rows, Rows, Columns, Cell(' ', Black, Black));
+        std::vector<std::string> sent{host::ClearScreenBytes()};
+        PaintedScreen last{};
+        int sameNamed = 0;
+        for (const int top : tops) {
+            const PaintedScreen wanted = ScreenAt(document, top);
+            host::SameRows same;
+            same.fill(host::NoSameRow);
+            for (int row = 0; row < Rows && sent.size() > 1; ++row)
+                for (int from = 0; from < Rows; ++from)
+                    if (wanted[row] == last[(row + from) % Rows]) {
+                        same[row] = (row + from) % Rows;
+                        break;
+                    }
+            for (const int from : same) sameNamed += from != host::NoSameRow && named ? 1 : 0;
+            sent.push_back(host::PaintBytes(wanted, false, 0, 0, named ? &same : nullptr));
+            last = wanted;
+        }
+        EXPECT_TRUE(!named || sameNamed > Rows * 10) << sameNamed;  // most rows are named
+        return sent;
+    };
+    const std::vector<std::string> afresh = frames(false);
+    const std::vector<std::string> named = frames(true);
+    ASSERT_EQ(named.size(), afresh.size());
+    for (std::size_t frame = 0; frame < afresh.size(); ++frame) EXPECT_EQ(named[frame], afresh[frame]) << frame;
+}
+
 TEST_F(PainterReplay, AFrameLikeTheLastSendsNothing) {
     const auto document = MakeDocument();
     Show(ScreenAt(document, 7), "first");
