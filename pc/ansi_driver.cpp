@@ -406,9 +406,11 @@ const Transition& Lookup(AnsiParserState state, std::uint8_t byte) {
     return StateTables[known][RangeOfByte[known][byte]];
 }
 
-// Each byte's control and each final's command (or none), from the tables
-// above, so a byte finds its procedure at once.
-using Procedure = void (*)();
+// Each byte's place in Controls and each final's in Commands (None: it has
+// none), built from those tables, so a byte finds its procedure at once.
+// Places, not procedures: a table of addresses would be relocated, page and
+// all, each time the program is loaded.
+constexpr std::uint8_t None = 0xFF;
 
 constexpr bool EachByteOnce(auto table, auto byteOf) {
     for (std::size_t i = 0; i < std::size(table); ++i)
@@ -418,26 +420,29 @@ constexpr bool EachByteOnce(auto table, auto byteOf) {
 }
 static_assert(EachByteOnce(std::span(Controls), [](const Control& c) { return c.byte; }), "a byte names one control");
 static_assert(EachByteOnce(std::span(Commands), [](const Command& c) { return c.final; }), "a final names one command");
+static_assert(std::size(Commands) < None);
 
 constexpr auto ControlOfByte = [] {
-    std::array<Procedure, ByteValues> procedures{};
-    for (const Control& control : Controls) procedures[control.byte] = control.run;
-    return procedures;
+    std::array<std::uint8_t, ByteValues> places{};
+    places.fill(None);
+    for (std::size_t i = 0; i < std::size(Controls); ++i) places[Controls[i].byte] = static_cast<std::uint8_t>(i);
+    return places;
 }();
 
 constexpr auto CommandOfFinal = [] {
-    std::array<Procedure, ByteValues> procedures{};
-    for (const Command& command : Commands) procedures[command.final] = command.run;
-    return procedures;
+    std::array<std::uint8_t, ByteValues> places{};
+    places.fill(None);
+    for (std::size_t i = 0; i < std::size(Commands); ++i) places[Commands[i].final] = static_cast<std::uint8_t>(i);
+    return places;
 }();
 
 void Execute(std::uint8_t byte) {
-    if (const Procedure control = ControlOfByte[byte]) control();
+    if (const std::uint8_t place = ControlOfByte[byte]; place != None) Controls[place].run();
 }
 
 void Dispatch(std::uint8_t final) {
-    if (const Procedure command = CommandOfFinal[final])
-        command();
+    if (const std::uint8_t place = CommandOfFinal[final]; place != None)
+        Commands[place].run();
     else
         DrawGlyph(final);  // no such command: the final is shown
 }
