@@ -30,7 +30,8 @@ int AppendPadded(int byte) {
 // other, which tiparm then formats. tiparm costs some two thousand
 // instructions a call, and a first screen makes a few hundred. Appends to
 // `out` where it is given, and counts the bytes either way.
-std::optional<std::size_t> FillPlainParameters(std::string* out, const char* capability, int first, int second) {
+std::optional<std::size_t> FillPlainParameters(std::string* out, const char* capability, int first, int second,
+                                               PlainLength* shape = nullptr) {
     std::size_t length = 0;
     int offset = 0;
     const char* literal = capability;  // the bytes not yet appended, up to `at`
@@ -41,12 +42,14 @@ std::optional<std::size_t> FillPlainParameters(std::string* out, const char* cap
     for (; *at != 0; ++at) {
         if (*at != '%') {
             ++length;
+            if (shape != nullptr) ++shape->text;
             continue;
         }
         flush(at);
         if (at[1] == '%') {
             literal = at + 1;  // one of the two stays as text
             ++length;
+            if (shape != nullptr) ++shape->text;
             ++at;
         } else if (at[1] == 'i') {
             offset = 1;
@@ -59,6 +62,12 @@ std::optional<std::size_t> FillPlainParameters(std::string* out, const char* cap
             if (error != std::errc{}) return std::nullopt;
             if (out != nullptr) out->append(digits, end);
             length += static_cast<std::size_t>(end - digits);
+            if (shape != nullptr) {
+                if (shape->uses == PlainLength::MostUses) return std::nullopt;
+                shape->second[shape->uses] = at[2] == '2';
+                shape->offset[shape->uses] = offset;
+                ++shape->uses;
+            }
             at += 4;
             literal = at + 1;
         } else {
@@ -103,6 +112,13 @@ bool HasPlainParameters(const char* capability) {
 
 std::size_t AppendPlainParameters(std::string* out, const char* capability, int first, int second) {
     return FillPlainParameters(out, capability, first, second).value_or(0);
+}
+
+std::optional<PlainLength> MeasurePlain(const char* capability) {
+    if (!HasPlainParameters(capability)) return std::nullopt;
+    PlainLength shape;
+    if (!FillPlainParameters(nullptr, capability, 0, 0, &shape)) return std::nullopt;
+    return shape;
 }
 
 std::string Padded(const char* capability) {

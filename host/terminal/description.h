@@ -4,7 +4,9 @@
 // its `struct screen` stay out of the other sources.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace host {
@@ -29,6 +31,31 @@ bool HasPlainParameters(const char* capability);
 // Appends such a `capability` with its parameters to `out` (where not
 // nullptr); returns how many bytes that is.
 std::size_t AppendPlainParameters(std::string* out, const char* capability, int first, int second);
+// How long such a capability comes out, worked out once: its bytes but
+// the parameters, and each parameter it sends with what %i adds to it.
+struct PlainLength {
+    static constexpr int MostUses = 4;
+    std::size_t text = 0;
+    int uses = 0;
+    std::array<bool, MostUses> second{};  // the second parameter, else the first
+    std::array<int, MostUses> offset{};
+};
+// Nothing for a capability HasPlainParameters refuses, or that sends more
+// than MostUses parameters.
+std::optional<PlainLength> MeasurePlain(const char* capability);
+// The bytes of the measured capability with parameters `first`, `second`.
+constexpr std::size_t LengthOf(const PlainLength& shape, int first, int second) {
+    std::size_t length = shape.text;
+    for (int use = 0; use < shape.uses; ++use) {
+        int value = (shape.second[use] ? second : first) + shape.offset[use];
+        if (value < 0) ++length;  // the sign
+        do {
+            ++length;
+            value /= 10;
+        } while (value != 0);
+    }
+    return length;
+}
 // `capability` as the terminal takes it: its padding ($<5>) done as the
 // description says (delay bytes), at the terminal's speed.
 std::string Padded(const char* capability);

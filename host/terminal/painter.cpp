@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -39,6 +40,7 @@ constexpr std::uint64_t HashStep = 0x100000001B3;  // FNV-1a's prime
 struct Parameterised {
     const char* text = nullptr;
     bool plain = false;
+    PlainLength length;  // where plain
 };
 
 // The terminal's strings, the constant ones with their padding done once.
@@ -131,7 +133,8 @@ bool Flag(const char* name) { return DescriptionFlag(name); }
 
 Parameterised ParameterisedString(const char* name) {
     const char* text = String(name);
-    return {text, HasPlainParameters(text)};
+    const std::optional<PlainLength> length = MeasurePlain(text);
+    return {text, length.has_value(), length.value_or(PlainLength{})};
 }
 
 // The bytes of a capability the painter does not fill in itself.
@@ -160,7 +163,7 @@ void AppendFormatted(std::string& out, const Parameterised& capability, int firs
 }
 
 std::size_t FormattedLength(const Parameterised& capability, int first, int second = 0) {
-    if (capability.plain) return AppendPlainParameters(nullptr, capability.text, first, second);
+    if (capability.plain) return LengthOf(capability.length, first, second);
     return MadeBytes(capability, first, second).size();
 }
 
@@ -407,6 +410,9 @@ std::optional<Scroll> FindScroll(const PaintedScreen& wanted, const RowKeys& wan
     const int rows = Painter.rows;
     for (int distance = -(rows - MinScrolledRows); distance <= rows - MinScrolledRows; ++distance) {
         if (distance == 0) continue;
+        // A distance brings at most the rows it keeps on the screen into
+        // place, and replaces the best only by bringing more.
+        if (best && rows - std::abs(distance) <= best->gain) continue;
         int runStart = -1, gain = 0;
         // Only the rows whose row `distance` away is on the screen, and one more that ends a run.
         const int firstRow = distance < 0 ? -distance : 0, endRow = distance > 0 ? rows - distance : rows;
@@ -596,24 +602,24 @@ std::size_t PenChangeBytes(const Pen& wanted) {
 
 void PaintRow(std::string& out, const PaintedScreen& wanted, int row) {
     const int unwritable = UnwritableColumn(row);
-    // From the right: whether the rest of the row is blanks of one
-    // background, and how many of its cells change (the cells to the right
-    // of the one being painted are not touched before it, so what each
-    // needs is found once).
-    std::array<RowRest, PaintedColumns + 1> rest{};
+    // Which cells change, and where the blanks of one background that end
+    // the row begin, with how many of them change from each on: found once,
+    // as the cells to the right of the one being painted are not touched
+    // before it.
     std::array<bool, PaintedColumns> changes{};
-    rest[PaintedColumns].blanks = true;
-    for (int column = PaintedColumns - 1; column >= 0; --column) {
-        const PaintedCell& cell = wanted[row][column];
-        const bool sameBackground = column == PaintedColumns - 1 || wanted[row][column + 1].background == cell.background;
-        rest[column].blanks = IsBlank(cell) && rest[column + 1].blanks && sameBackground;
-        changes[column] = !Painter.known[row][column] || !SameLook(Painter.shown[row][column], cell);
-        rest[column].changed = rest[column + 1].changed + (changes[column] ? 1 : 0);
-    }
+    for (int column = 0; column < PaintedColumns; ++column)
+        changes[column] = !Painter.known[row][column] || !SameLook(Painter.shown[row][column], wanted[row][column]);
+    int blanksFrom = PaintedColumns;
+    while (blanksFrom > 0 && IsBlank(wanted[row][blanksFrom - 1]) &&
+           (blanksFrom == PaintedColumns || wanted[row][blanksFrom - 1].background == wanted[row][blanksFrom].background))
+        --blanksFrom;
+    std::array<int, PaintedColumns + 1> changedFrom{};
+    for (int column = PaintedColumns - 1; column >= blanksFrom; --column)
+        changedFrom[column] = changedFrom[column + 1] + (changes[column] ? 1 : 0);
     for (int column = 0; column < PaintedColumns; ++column) {
         if (!changes[column] || column == unwritable) continue;
         const PaintedCell& cell = wanted[row][column];
-        if (ClearRestOfRow(out, wanted, row, column, rest[column])) return;
+        if (ClearRestOfRow(out, wanted, row, column, RowRest{column >= blanksFrom, changedFrom[column]})) return;
         MoveTo(out, row, column);
         SetPen(out, PenFor(cell));
         int count = RepeatGlyph(out, wanted, row, column, unwritable);

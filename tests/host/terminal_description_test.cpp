@@ -3,6 +3,7 @@
 // tiparm, and the length it counts without making them.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "host/terminal/description.h"
@@ -37,6 +38,9 @@ TEST(PlainParameters, AreFilledInAsTheTerminfoLibraryDoes) {
                 EXPECT_EQ(length, expected.size()) << type << " " << name;
                 EXPECT_EQ(host::AppendPlainParameters(nullptr, capability, first, second), expected.size())
                     << type << " " << name;
+                const std::optional<host::PlainLength> measured = host::MeasurePlain(capability);
+                ASSERT_TRUE(measured.has_value()) << type << " " << name;
+                EXPECT_EQ(host::LengthOf(*measured, first, second), expected.size()) << type << " " << name;
             }
         }
     }
@@ -57,6 +61,9 @@ TEST(PlainParameters, LeaveConditionsAndPaddingToTheLibrary) {
     std::string made;
     host::AppendPlainParameters(&made, "100%%\x1b[%i%p2%d;%p1%dH", 4, 9);
     EXPECT_EQ(made, "100%\x1b[10;5H");
+    EXPECT_EQ(host::LengthOf(*host::MeasurePlain("100%%\x1b[%i%p2%d;%p1%dH"), 4, 9), made.size());
+    EXPECT_EQ(host::LengthOf(*host::MeasurePlain("%p1%d%p1%d"), -12, 0), 6U);  // a sign counts
+    EXPECT_FALSE(host::MeasurePlain("%p1%d%p1%d%p1%d%p1%d%p1%d").has_value());  // more than it measures
 }
 
 }  // namespace
