@@ -32,6 +32,7 @@
 #include "pc/machine.h"
 #include "pc/vga.h"
 #include "tests/host/shell.h"
+#include "tests/host/scratch_directory.h"
 #include "tests/host/text_rows.h"
 
 namespace {
@@ -111,17 +112,6 @@ std::string ShownText(const std::string& withAttributes) {
     return text;
 }
 
-struct ScratchDirectory {
-    fs::path path;
-    ScratchDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "korvandel-terminal-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
 
 // The model's screen after `keys`: korvandel-sim stops when its script is
 // used up, at the screen the program waits on.

@@ -18,6 +18,7 @@
 #include "pc/code_page_437.h"
 #include "pty_terminal.h"
 #include "sim_screen.h"
+#include "tests/host/scratch_directory.h"
 #include "tests/host/text_rows.h"
 
 namespace {
@@ -130,20 +131,6 @@ TEST(LineDrawingInUtf8, FollowsTheEnvironmentThenTheDescriptionThenTheName) {
 // --- Which terminals, end to end -------------------------------------------
 
 constexpr std::string_view HorizontalLine = "\xE2\x94\x80";  // U+2500 in UTF-8
-
-struct ScratchDirectory {
-    fs::path path;
-    ScratchDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "korvandel-line-drawing-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-};
 
 // Descriptions of our own on top of xterm's: one that says the terminal
 // ignores the set in UTF-8, one named like the Linux console without U8.
