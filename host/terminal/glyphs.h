@@ -119,11 +119,17 @@ static_assert([] {
 // else the description's U8 number (1 or more: the terminal ignores the
 // switch in UTF-8, as the Linux console, screen and tmux do; -1 when the
 // description has none); else a type that names the Linux console does not.
-constexpr bool DrawsLineDrawingInUtf8(const char* noUtf8LineDrawing, int ignoresInUtf8, std::string_view type) {
+// One terminal draws the set but not as its font draws the same glyphs:
+// mlterm (which sets MLTERM in its programs' environment, and calls itself
+// xterm) rules its own lines, heavier than the font's and never dim, so
+// there the frame keeps the font's lines, as on the PC.
+constexpr bool DrawsLineDrawingInUtf8(const char* noUtf8LineDrawing, int ignoresInUtf8, std::string_view type,
+                                      const char* mlterm = nullptr) {
     if (noUtf8LineDrawing != nullptr && *noUtf8LineDrawing != 0) {
         const std::string_view value(noUtf8LineDrawing);
         return value.find_first_not_of('0') == std::string_view::npos;
     }
+    if (mlterm != nullptr && *mlterm != 0) return false;
     if (ignoresInUtf8 >= 0) return ignoresInUtf8 == 0;
     return type.find("linux") == std::string_view::npos;
 }

@@ -529,7 +529,8 @@ bool StartTerminalScreen(std::string& error) {
     }
     TakeDirectColourTwin();
     Terminal.lineDrawingInUtf8 =
-        DrawsLineDrawingInUtf8(std::getenv("NCURSES_NO_UTF8_ACS"), DescriptionNumber("U8"), TerminalType());
+        DrawsLineDrawingInUtf8(std::getenv("NCURSES_NO_UTF8_ACS"), DescriptionNumber("U8"), TerminalType(),
+                               std::getenv("MLTERM"));
     // A screen needs cursor addressing; a terminal without it shows nothing.
     if (DescriptionString("cup") == nullptr) {
         error = "the terminal cannot place its cursor (TERM=" + std::string(TerminalType()) + ")";

@@ -97,13 +97,14 @@ TEST(LineDrawingInUtf8, IsNotUsedWhereTheTerminalDoesNotDrawItThere) {
     EXPECT_EQ(ChooseGlyph(0xDA, EveryLetter(true, true, true)), (ChosenGlyph{'+', false}));
 }
 
-// NCURSES_NO_UTF8_ACS first, then the description's U8, then the type's name.
+// NCURSES_NO_UTF8_ACS first, then MLTERM, then the description's U8, then the type's name.
 TEST(LineDrawingInUtf8, FollowsTheEnvironmentThenTheDescriptionThenTheName) {
     struct Case {
         const char* noUtf8Acs;  // nullptr: not set
         int u8;                 // -1: the description has none
         std::string_view type;
         bool drawn;
+        const char* mlterm = nullptr;  // MLTERM, nullptr: not set
     };
     constexpr Case cases[] = {
         {nullptr, -1, "xterm-256color", true},
@@ -122,10 +123,16 @@ TEST(LineDrawingInUtf8, FollowsTheEnvironmentThenTheDescriptionThenTheName) {
         {"0", -1, "linux", true},
         {"", 1, "screen", false},  // empty: as if not set
         {"", -1, "xterm-256color", true},
+        {nullptr, -1, "xterm", false, "3.9.3"},  // mlterm, as it calls itself
+        {nullptr, -1, "xterm-256color", false, "3.9.3"},
+        {nullptr, 0, "mlterm", false, "3.9.3"},
+        {nullptr, -1, "xterm", true, ""},  // empty: as if not set
+        {"0", -1, "xterm", true, "3.9.3"},  // the user's word over mlterm's
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DrawsLineDrawingInUtf8(c.noUtf8Acs, c.u8, c.type), c.drawn)
-            << (c.noUtf8Acs != nullptr ? c.noUtf8Acs : "(unset)") << " U8#" << c.u8 << " " << c.type;
+        EXPECT_EQ(DrawsLineDrawingInUtf8(c.noUtf8Acs, c.u8, c.type, c.mlterm), c.drawn)
+            << (c.noUtf8Acs != nullptr ? c.noUtf8Acs : "(unset)") << " U8#" << c.u8 << " " << c.type
+            << " MLTERM=" << (c.mlterm != nullptr ? c.mlterm : "(unset)");
 }
 
 // --- Which terminals, end to end -------------------------------------------
@@ -152,6 +159,7 @@ struct TerminalCase {
     const char* lineDrawingOn;  // the description's smacs
     bool throughTheSet;
     const char* locale = "C.UTF-8";
+    const char* mlterm = nullptr;  // MLTERM, when set
 };
 
 // The blanks written while the set is on (between `on` and `off`, which
@@ -187,6 +195,7 @@ TEST_P(FirstScreenLines, GoThroughTheSetWhereTheTerminalDrawsIt) {
     PtyOptions options;
     options.environment = {std::string("TERM=") + c.type, std::string("LC_ALL=") + c.locale, "TERMINFO=" + terminfo};
     if (c.noUtf8Acs != nullptr) options.environment.push_back(std::string("NCURSES_NO_UTF8_ACS=") + c.noUtf8Acs);
+    if (c.mlterm != nullptr) options.environment.push_back(std::string("MLTERM=") + c.mlterm);
     PtyTerminal terminal(Korvandel, options);
     ASSERT_GT(terminal.Pid(), 0);
     const Rows expected = SimScreen("");
@@ -236,7 +245,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TerminalCase{"St", "st-256color", nullptr, "\x1b(0", true},
                       // The rule is UTF-8's: without it the set draws the lines wherever it can.
                       TerminalCase{"ScreenWithoutUtf8", "screen", nullptr, "\x0e", true, "C"},
-                      TerminalCase{"XtermAskedNotWithoutUtf8", "xterm-256color", "1", "\x1b(0", true, "C"}),
+                      TerminalCase{"XtermAskedNotWithoutUtf8", "xterm-256color", "1", "\x1b(0", true, "C"},
+                      TerminalCase{"Mlterm", "xterm", nullptr, "\x1b(0", false, "C.UTF-8", "3.9.3"},
+                      TerminalCase{"MltermWithoutUtf8", "xterm", nullptr, "\x1b(0", true, "C", "3.9.3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Given back -------------------------------------------------------------

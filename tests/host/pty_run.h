@@ -40,6 +40,7 @@ struct PtyRun {
             unsetenv("COLORTERM");
             unsetenv("NO_COLOR");
             unsetenv("NCURSES_NO_UTF8_ACS");
+            unsetenv("MLTERM");
             execl(Korvandel.c_str(), Korvandel.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -120,7 +120,8 @@ class PtyTerminal {
             const bool overridden = text.starts_with("LINES=") || text.starts_with("COLUMNS=") ||
                                     text.starts_with("TERM=") || text.starts_with("LC_ALL=") ||
                                     text.starts_with("COLORTERM=") || text.starts_with("NO_COLOR=") ||
-                                    text.starts_with("NCURSES_NO_UTF8_ACS=") || text.starts_with("TERMINFO=");
+                                    text.starts_with("NCURSES_NO_UTF8_ACS=") || text.starts_with("TERMINFO=") ||
+                                    text.starts_with("MLTERM=");
             if (!overridden) environment.emplace_back(text);
         }
         // The test's own TERM or LC_ALL, when it names one, else these.
