@@ -33,10 +33,7 @@ TEST_P(Utf8EightBitKeys, MoveAsTheirSequencesDo) {
     ASSERT_TRUE(terminal.WaitForScreen(SimScreen("")));
     terminal.Type(GetParam().typed);
     EXPECT_TRUE(terminal.WaitForScreen(SimScreen(GetParam().script)));
-    terminal.Type(EscKey);
-    const auto status = terminal.WaitStatus();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == EscStatus) << *status;
+    EXPECT_TRUE(LeavesWithEsc(terminal));
 }
 
 INSTANTIATE_TEST_SUITE_P(

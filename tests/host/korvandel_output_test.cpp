@@ -41,10 +41,7 @@ TEST(TerminalOutput, AOneRowMoveIsOneWriteCall) {
         ASSERT_TRUE(terminal.WaitForScreen(SimScreen(move.script))) << move.script;
         EXPECT_EQ(WriteCalls(terminal.Pid()) - before, 1) << move.script;
     }
-    terminal.Type(EscKey);
-    const auto status = terminal.WaitStatus();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == EscStatus) << *status;
+    EXPECT_TRUE(LeavesWithEsc(terminal));
 }
 
 TEST(TerminalOutput, ThePaletteIsNeverSetNorReset) {

@@ -82,10 +82,7 @@ TEST_P(StoppedAndContinued, TakesTheTerminalAgainAndRepaintsItWhole) {
     terminal.Type(DownKey);  // no Enter needed: the terminal is raw again
     EXPECT_TRUE(terminal.WaitForScreen(SimScreen("Down"))) << Show(terminal.Screen());
 
-    terminal.Type(EscKey);
-    const auto status = terminal.WaitStatus();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == EscStatus) << *status;
+    EXPECT_TRUE(LeavesWithEsc(terminal));
     EXPECT_TRUE(pty_terminal::SameModes(terminal.Modes(), terminal.StartModes()));
 }
 
@@ -222,10 +219,7 @@ TEST_P(IgnoredAtStart, StaysIgnored) {
     ASSERT_EQ(kill(terminal.Pid(), ignored), 0);
     terminal.Type(DownKey);  // answered after the signal: it went by
     EXPECT_TRUE(terminal.WaitForScreen(SimScreen("Down"))) << Show(terminal.Screen());
-    terminal.Type(EscKey);
-    const auto status = terminal.WaitStatus();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == EscStatus) << *status;
+    EXPECT_TRUE(LeavesWithEsc(terminal));
 }
 
 INSTANTIATE_TEST_SUITE_P(EndingSignals, IgnoredAtStart, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
@@ -270,10 +264,7 @@ TEST_P(TerminalSizes, ComeFromTheTerminalWhenItCanBeAsked) {
         }));
     }
     terminal.Type(DownKey);
-    terminal.Type(EscKey);
-    const auto status = terminal.WaitStatus();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == EscStatus) << *status << "\n" << terminal.Output();
+    EXPECT_TRUE(LeavesWithEsc(terminal));
 }
 
 INSTANTIATE_TEST_SUITE_P(

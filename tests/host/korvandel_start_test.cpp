@@ -100,10 +100,7 @@ TEST(NoAlternateScreen, LeavingLeavesNoFrame) {
     PtyTerminal terminal(Korvandel, options);
     ASSERT_GT(terminal.Pid(), 0);
     ASSERT_TRUE(terminal.WaitForScreen(SimScreen(""))) << Show(terminal.Screen());
-    terminal.Type(EscKey);
-    const auto status = terminal.WaitStatus();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == EscStatus) << *status;
+    EXPECT_TRUE(LeavesWithEsc(terminal));
     EXPECT_TRUE(terminal.WaitFor([&] { return terminal.Screen().empty(); })) << Show(terminal.Screen());
 }
 
@@ -187,10 +184,7 @@ TEST(UnknownSize, AHugeDescriptionIsCapped) {
     PtyTerminal terminal(Korvandel, options);
     ASSERT_GT(terminal.Pid(), 0);
     ASSERT_TRUE(terminal.WaitFor([&] { return terminal.AlternateScreen(); }));
-    terminal.Type(EscKey);
-    const auto status = terminal.WaitStatus();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == EscStatus) << *status;
+    EXPECT_TRUE(LeavesWithEsc(terminal));
     // No cursor address beyond 500 rows or 1000 columns, the most any size is taken as.
     const std::string output = terminal.Output();
     const std::regex address("\x1b\\[([0-9]+);([0-9]+)H");
@@ -242,10 +236,7 @@ TEST(StoppedByTheKeyboard, GivesTheTerminalBackWhileStopped) {
     EXPECT_TRUE(terminal.WaitForScreen(first)) << Show(terminal.Screen());
     EXPECT_TRUE(terminal.AlternateScreen());
     EXPECT_TRUE(KeypadTransmitting(terminal.Output()));
-    terminal.Type(EscKey);
-    const auto status = terminal.WaitStatus();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == EscStatus) << *status;
+    EXPECT_TRUE(LeavesWithEsc(terminal));
 }
 
 }  // namespace

@@ -225,10 +225,7 @@ TEST_P(FirstScreenLines, GoThroughTheSetWhereTheTerminalDrawsIt) {
         EXPECT_EQ(shown.find(c.lineDrawingOn), std::string::npos);
         EXPECT_EQ(Count(shown, HorizontalLine), lineCells + probes);
     }
-    terminal.Type(EscKey);
-    const auto status = terminal.WaitStatus();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == EscStatus) << *status;
+    EXPECT_TRUE(LeavesWithEsc(terminal));
 }
 
 INSTANTIATE_TEST_SUITE_P(

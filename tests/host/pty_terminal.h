@@ -25,6 +25,8 @@
 #include <utmp.h>  // login_tty
 #include <vterm.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -378,6 +380,16 @@ class PtyTerminal {
 inline bool SameModes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
            std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// Types Esc and waits for korvandel to end the normal way: status 255.
+inline ::testing::AssertionResult LeavesWithEsc(PtyTerminal& terminal) {
+    terminal.Type(EscKey);
+    const auto status = terminal.WaitStatus();
+    if (!status.has_value()) return ::testing::AssertionFailure() << "korvandel did not end";
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != EscStatus)
+        return ::testing::AssertionFailure() << "status " << *status << "\n" << terminal.Output();
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace pty_terminal
