@@ -1,7 +1,6 @@
 #include "host/terminal/input.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -11,13 +10,13 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "host/terminal/description.h"
+#include "host/terminal/locale.h"
 #include "host/terminal/signals.h"
 #include "pc/bios_keyboard.h"
 
@@ -73,9 +72,8 @@ void TakeEvents() {
 
 void StartKeyInput() {
     Input = KeyInput{};
-    // The 8-bit controls come as the locale encodes them (after setlocale).
-    const ControlEncoding encoding =
-        std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? ControlEncoding::Utf8 : ControlEncoding::Bytes;
+    // The 8-bit controls come as the locale encodes them.
+    const ControlEncoding encoding = LocaleIsUtf8() ? ControlEncoding::Utf8 : ControlEncoding::Bytes;
     Input.decoder = MakeKeyDecoder(BuildKeyTable(DescriptionString), AskedEscDelay(), encoding);
     const int fd = OpenInputWithoutBlocking();
     Input.ownFd = fd >= 0;

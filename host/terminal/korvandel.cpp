@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <clocale>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -219,8 +218,6 @@ int StartKorvandel(int argc, char** argv) {
         std::fprintf(stderr, "korvandel: %s\n", notTerminal);
         return NotATerminalStatus;
     }
-    // Only the character set is the locale's: it decides UTF-8 or not.
-    std::setlocale(LC_CTYPE, "");
     if (!host::InstallSignalHandlers()) {
         std::perror("korvandel: signals");
         return NotATerminalStatus;

@@ -1,6 +1,5 @@
 #include "host/terminal/screen.h"
 
-#include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "host/terminal/description.h"
 #include "host/colour.h"
 #include "host/terminal/glyphs.h"
+#include "host/terminal/locale.h"
 #include "host/terminal/notice.h"
 #include "host/terminal/painter.h"
 #include "host/terminal/probe.h"
@@ -522,7 +522,7 @@ bool StartTerminalScreen(std::string& error) {
     // Made afresh in place, not built on the stack and copied: it holds a screen.
     std::destroy_at(&Terminal);
     std::construct_at(&Terminal);
-    Terminal.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    Terminal.unicode = LocaleIsUtf8();
     if (!ReadDescription(nullptr)) {
         error = "cannot drive a terminal of type \"" + std::string(TerminalType()) + "\"";
         return false;

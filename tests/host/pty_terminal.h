@@ -121,6 +121,7 @@ class PtyTerminal {
             const std::string_view text(*entry);
             const bool overridden = text.starts_with("LINES=") || text.starts_with("COLUMNS=") ||
                                     text.starts_with("TERM=") || text.starts_with("LC_ALL=") ||
+                                    text.starts_with("LC_CTYPE=") || text.starts_with("LANG=") ||
                                     text.starts_with("COLORTERM=") || text.starts_with("NO_COLOR=") ||
                                     text.starts_with("NCURSES_NO_UTF8_ACS=") || text.starts_with("TERMINFO=") ||
                                     text.starts_with("MLTERM=");

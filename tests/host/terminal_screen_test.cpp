@@ -14,7 +14,6 @@
 #include <unistd.h>
 #include <vterm.h>
 
-#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -208,9 +207,11 @@ public:
         unsetenv("NO_COLOR");
         unsetenv("LINES");
         unsetenv("COLUMNS");
-        std::setlocale(LC_CTYPE, terminal.utf8 ? "C.UTF-8" : "C");
+        unsetenv("LC_CTYPE");
+        unsetenv("LANG");
+        setenv("LC_ALL", terminal.utf8 ? "C.UTF-8" : "C", 1);
     }
-    ~Environment() { std::setlocale(LC_CTYPE, "C"); }
+    ~Environment() { unsetenv("LC_ALL"); }
     Environment(const Environment&) = delete;
     Environment& operator=(const Environment&) = delete;
 };
