@@ -28,7 +28,7 @@ constexpr std::array<int, FitRows> LeavingOrder = MakeLeavingOrder();
 
 }  // namespace
 
-ScreenRowSet BlankRows(const ScreenBytes& cells, bool blinkEnabled, int cursorRow) {
+ScreenRowSet BlankRows(ScreenView cells, bool blinkEnabled, int cursorRow) {
     const std::uint8_t backgroundBits = blinkEnabled ? BackgroundWithoutBlink : BackgroundWithIntensity;
     ScreenRowSet blank;
     for (int row = 0; row < FitRows; ++row) {

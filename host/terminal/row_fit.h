@@ -12,6 +12,8 @@
 #include <bitset>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <tuple>
 
 namespace host {
 
@@ -31,6 +33,8 @@ constexpr bool IsBlankCharacter(std::uint8_t character) {
 // The text screen as video memory holds it: row after row, each cell its
 // character and its attribute.
 using ScreenBytes = std::array<std::uint8_t, FitRows * FitColumns * FitCellBytes>;
+// Such a screen where it lies: in video memory itself, or in a copy.
+using ScreenView = std::span<const std::uint8_t, std::tuple_size_v<ScreenBytes>>;
 // A set of the screen's rows, row 1 as bit 0.
 using ScreenRowSet = std::bitset<FitRows>;
 
@@ -43,7 +47,7 @@ inline constexpr int MaxLeftOutRows = 2;
 // background colour (bits 4-6 of the attribute, and bit 7 with blinking
 // off). `cursorRow` (0-based, or NoCursorRow) holds the cursor where it
 // shows, which is something.
-ScreenRowSet BlankRows(const ScreenBytes& cells, bool blinkEnabled, int cursorRow);
+ScreenRowSet BlankRows(ScreenView cells, bool blinkEnabled, int cursorRow);
 
 // The rows to leave out for a terminal of `terminalRows` rows: none from 25
 // rows on, else as many as it lacks (MaxLeftOutRows at most), all of them

@@ -14,7 +14,7 @@ constexpr int Offsets[] = {0, 1, -1};
 
 }  // namespace
 
-SameRows FindSameRows(const ScreenBytes& before, const ScreenBytes& now, const ScreenRowSet& leftOut) {
+SameRows FindSameRows(ScreenView before, ScreenView now, const ScreenRowSet& leftOut) {
     std::array<int, FitRows> screenRow{};
     int shown = 0;
     for (int row = 0; row < FitRows; ++row)

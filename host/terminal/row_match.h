@@ -15,6 +15,6 @@ namespace host {
 // below and rows that come from above are not mixed (where both are found,
 // those from above are left out), so that the rows can be moved in place:
 // from the top down, or where any comes from above, from the bottom up.
-SameRows FindSameRows(const ScreenBytes& before, const ScreenBytes& now, const ScreenRowSet& leftOut);
+SameRows FindSameRows(ScreenView before, ScreenView now, const ScreenRowSet& leftOut);
 
 }  // namespace host

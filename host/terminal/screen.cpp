@@ -111,10 +111,8 @@ struct TerminalState {
     // In UTF-8, the box pieces the line-drawing set draws exactly go through
     // it (one byte each, not three) where the terminal draws it in UTF-8.
     bool lineDrawingInUtf8 = false;
-    // The colour indices' DAC colours and what each combination is sent as
-    // (for a glyph, and for a blank cell), kept until a DAC colour changes.
+    // The colour indices' DAC colours, kept to see when one changes.
     std::array<Rgb, ColourIndices> rgbOfIndex{};
-    std::array<std::array<std::array<host::CellVideo, ColourIndices>, ColourIndices>, 2> videoOf{};
     bool coloursValid = false;
     // Each cell's look from two tables, made again only when what they
     // follow changes: by attribute (for a glyph and a blank) all but the
@@ -127,8 +125,7 @@ struct TerminalState {
     std::array<std::uint32_t, Codes> glyphOfCharacter{};
     std::array<bool, Codes> lineDrawingOfCharacter{};
     bool glyphsValid = false;
-    // The screen's bytes and the cells a frame is to show, made here rather than on the stack.
-    host::ScreenBytes cells{};
+    // The cells a frame is to show, made here rather than on the stack.
     PaintedScreen wanted{};
     // The bytes `wanted` was made from and the rows left out then; whether
     // it holds what the painter was last given.
@@ -178,27 +175,6 @@ bool UpdateColours() {
     for (int index = 0; index < ColourIndices; ++index) rgb[index] = RgbOfDacEntry(pc::Pc.vga.dac[pc::Pc.vga.palette[index]]);
     if (Terminal.coloursValid && rgb == Terminal.rgbOfIndex) return false;
     Terminal.rgbOfIndex = rgb;
-    // Where the two colours are mapped each on its own (256, 16 colours,
-    // direct), each index's pair of numbers is found once, not once for
-    // every combination: the nearest palette entry is a search.
-    const bool separate = Terminal.depth != ColourDepth::Palette8 && Terminal.depth != ColourDepth::Monochrome;
-    std::array<int, ColourIndices> foregrounds{}, backgrounds{};
-    if (separate)
-        for (int index = 0; index < ColourIndices; ++index) {
-            foregrounds[index] = MapColour(rgb[index], Terminal.depth, true, Terminal.directPaletteNumbers).number;
-            backgrounds[index] = MapColour(rgb[index], Terminal.depth, false, Terminal.directPaletteNumbers).number;
-        }
-    for (const bool blank : {false, true})
-        for (int foreground = 0; foreground < ColourIndices; ++foreground)
-            for (int background = 0; background < ColourIndices; ++background) {
-                CellVideo& video = Terminal.videoOf[blank][foreground][background];
-                if (separate) {
-                    video = CellVideo{foregrounds[foreground], backgrounds[background]};
-                    continue;
-                }
-                video = host::ChooseCellVideo(rgb[foreground], rgb[background], blank, Terminal.depth,
-                                              Terminal.directPaletteNumbers);
-            }
     Terminal.coloursValid = true;
     return true;
 }
@@ -216,10 +192,35 @@ std::string WidthProbeBytes() {
     return PlaceCursorBytes(ProbeRow - 1, ProbeColumn - 1) + ProbeGlyph + CursorPositionRequest;
 }
 
+// The colour numbers of each colour index, as a foreground and as a
+// background, where the two colours are mapped each on its own (256, 16
+// colours, direct): found once for each index, not once for every
+// combination, as the nearest palette entry is a search.
+struct IndexNumbers {
+    std::array<int, ColourIndices> foregrounds{}, backgrounds{};
+};
+
+bool MapsColoursApart() { return Terminal.depth != ColourDepth::Palette8 && Terminal.depth != ColourDepth::Monochrome; }
+
+IndexNumbers MapIndexColours() {
+    IndexNumbers numbers;
+    for (int index = 0; index < ColourIndices; ++index) {
+        const Rgb rgb = Terminal.rgbOfIndex[index];
+        numbers.foregrounds[index] = MapColour(rgb, Terminal.depth, true, Terminal.directPaletteNumbers).number;
+        numbers.backgrounds[index] = MapColour(rgb, Terminal.depth, false, Terminal.directPaletteNumbers).number;
+    }
+    return numbers;
+}
+
 // A cell's look but its glyph: of a glyph, or of a blank (`blank`).
-PaintedCell AttributeLook(bool blank, std::uint8_t attribute) {
+// `numbers`: the colour indices' numbers where they are mapped apart.
+PaintedCell AttributeLook(bool blank, std::uint8_t attribute, const IndexNumbers* numbers) {
     const AttributeColours colours = SplitAttribute(attribute, pc::Pc.vga.blinkEnabled);
-    const host::CellVideo& video = Terminal.videoOf[blank][colours.foreground][colours.background];
+    const host::CellVideo video =
+        numbers != nullptr
+            ? CellVideo{numbers->foregrounds[colours.foreground], numbers->backgrounds[colours.background]}
+            : host::ChooseCellVideo(Terminal.rgbOfIndex[colours.foreground], Terminal.rgbOfIndex[colours.background],
+                                    blank, Terminal.depth, Terminal.directPaletteNumbers);
     PaintedCell look{' ', 0, -1, -1};
     if (colours.blink) look.attributes |= PaintBlink;
     if (video.bold) look.attributes |= PaintBold;
@@ -233,13 +234,18 @@ PaintedCell AttributeLook(bool blank, std::uint8_t attribute) {
     return look;
 }
 
-// True when the looks are made anew.
+// True when the looks are made anew. They are made straight from the
+// colours, with no table of each combination's colours between (6 KB more
+// to touch at every start).
 bool UpdateLooks(bool coloursChanged) {
     const bool blink = pc::Pc.vga.blinkEnabled;
     if (!coloursChanged && Terminal.looksValid && blink == Terminal.looksBlink) return false;
+    const bool apart = MapsColoursApart();
+    const IndexNumbers numbers = apart ? MapIndexColours() : IndexNumbers{};
     for (const bool blank : {false, true})
         for (int attribute = 0; attribute < TerminalState::Codes; ++attribute)
-            Terminal.lookOfAttribute[blank][attribute] = AttributeLook(blank, static_cast<std::uint8_t>(attribute));
+            Terminal.lookOfAttribute[blank][attribute] =
+                AttributeLook(blank, static_cast<std::uint8_t>(attribute), apart ? &numbers : nullptr);
     Terminal.looksBlink = blink;
     Terminal.looksValid = true;
     return true;
@@ -265,27 +271,16 @@ PaintedCell LookOf(std::uint8_t character, std::uint8_t attribute) {
     return look;
 }
 
-// The screen as video memory holds it now, copied into the terminal's state.
-const host::ScreenBytes& VideoBytes() {
-    host::ScreenBytes& cells = Terminal.cells;
-    const std::uint16_t segment = pc::ScreenSegment();
-    // The screen lies whole in video memory (one copy), unless a segment puts it across an edge.
-    const std::uint8_t* first = &pc::VideoByte(segment, 0);
-    const auto lastOffset = static_cast<std::uint16_t>(cells.size() - 1);
-    if (&pc::VideoByte(segment, lastOffset) == first + lastOffset) {
-        std::memcpy(cells.data(), first, cells.size());
-        return cells;
-    }
-    for (std::size_t offset = 0; offset < cells.size(); ++offset)
-        cells[offset] = pc::VideoByte(segment, static_cast<std::uint16_t>(offset));
-    return cells;
-}
+// The screen as video memory holds it now, read in place: the mode's
+// window holds it whole (a copy of it would be another page to touch).
+static_assert(pc::VideoWindowBytes >= std::tuple_size_v<host::ScreenBytes>);
+host::ScreenView VideoBytes() { return host::ScreenView(&pc::VideoByte(pc::ScreenSegment(), 0), host::ScreenView::extent); }
 
 // The rows the terminal shows, one under the other: the rows left out
 // skipped. With `keep` (the looks and the rows shown are as they were for
 // the last frame), a row whose bytes are a row's of the last frame is moved
 // from there, not made again; `same` names those rows for the painter.
-const PaintedScreen& WantedCells(const host::ScreenBytes& cells, bool keep, SameRows& same) {
+const PaintedScreen& WantedCells(host::ScreenView cells, bool keep, SameRows& same) {
     PaintedScreen& wanted = Terminal.wanted;
     same.fill(NoSameRow);
     if (keep) same = host::FindSameRows(Terminal.wantedFrom, cells, Terminal.leftOut);
@@ -307,7 +302,7 @@ const PaintedScreen& WantedCells(const host::ScreenBytes& cells, bool keep, Same
             }
         ++shown;
     }
-    Terminal.wantedFrom = cells;
+    std::copy(cells.begin(), cells.end(), Terminal.wantedFrom.begin());
     Terminal.wantedLeftOut = Terminal.leftOut;
     Terminal.wantedKept = true;
     return wanted;
@@ -478,7 +473,7 @@ void TakeSize() {
 
 // Chooses the rows to show for what the screen holds now (the same ones
 // while they stay blank); true when the layout changes with them.
-bool ChooseShownRows(const host::ScreenBytes& cells) {
+bool ChooseShownRows(host::ScreenView cells) {
     const host::ScreenRowSet blank = host::BlankRows(cells, pc::Pc.vga.blinkEnabled, ShownCursorRow());
     const std::optional<host::ScreenRowSet> leftOut =
         Terminal.size.columns >= ScreenColumns ? host::ChooseLeftOutRows(blank, Terminal.size.rows, Terminal.leftOut)
@@ -566,7 +561,7 @@ void StopTerminalScreen() {
 
 void ShowMachineScreen() {
     if (!Terminal.started) return;
-    const host::ScreenBytes& cells = VideoBytes();
+    const host::ScreenView cells = VideoBytes();
     // What the screen holds decides what fits: the notice comes or goes, or
     // as many rows as before are shown (the painter moves them where others were left out).
     if (ChooseShownRows(cells)) Layout();
