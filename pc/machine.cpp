@@ -12,6 +12,9 @@ Machine Pc;
 
 namespace {
 
+// Room enough for a program's usual output (the capture writes some 10 KB).
+constexpr std::size_t StandardOutputLogRoom = 16 * 1024;
+
 std::uint8_t OpenBus = 0xFF;  // reads and writes outside the video windows land here
 
 // True until the machine's first reset in this process: until then its video
@@ -44,6 +47,9 @@ void ResetMachine(const StartState& start) {
     Pc.keyboard = {};
     Pc.vectors = {};
     Pc.dos = {};
+    // The log of standard output holds the capture's writes from the start:
+    // grown by doubling, it would leave each smaller copy behind in the heap.
+    Pc.dos.standardOutputBytes.reserve(StandardOutputLogRoom);
     Pc.ansi = {};
     Pc.clock = {};
     InstallDosVectors();

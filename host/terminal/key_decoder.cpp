@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "host/key_tables.h"
@@ -357,6 +358,9 @@ void Step(KeyDecoder& decoder, std::uint8_t byte, std::size_t end, std::vector<K
 
 KeyTable BuildKeyTable(const DescriptionLookup& description) {
     KeyTable table;
+    // Room for every key at once: a table grown by doubling leaves each
+    // smaller copy behind in the heap's pages.
+    table.reserve(std::size(KeyCapabilities) + std::size(KeySequences));
     for (const KeyCapability& capability : KeyCapabilities)
         if (const char* bytes = description(capability.name); bytes != nullptr)
             AddKey(table, bytes, capability.keystroke);

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 
@@ -199,8 +200,10 @@ void DrainSignalWakes() {
 void SaveTerminalModes() {
     if (tcgetattr(STDOUT_FILENO, &SavedModes) != 0) return;
     if (RestoreDescriptor < 0) {
-        if (const char* path = ttyname(STDOUT_FILENO))
-            RestoreDescriptor = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        // The name in a buffer of our own: ttyname's would stay in the heap for the process.
+        std::array<char, PATH_MAX> path;
+        if (ttyname_r(STDOUT_FILENO, path.data(), path.size()) == 0)
+            RestoreDescriptor = open(path.data(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     }
     Restores[CurrentRestore].length = 0;
     std::atomic_signal_fence(std::memory_order_release);  // the modes and the descriptor before the flag
