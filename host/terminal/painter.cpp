@@ -24,6 +24,10 @@ constexpr int MinScrolledRows = 2;
 // Unchanged cells up to this many are written over rather than jumped.
 constexpr int MaxCellsWrittenOver = 8;
 constexpr int PollMilliseconds = 100;
+// A frame's string has room for a whole first screen from the start (some
+// 1.4 KB with the set-up at its head): grown by doubling, it would leave
+// each smaller copy behind in the heap.
+constexpr std::size_t FrameRoomBytes = 2048;
 // Changed blanks at the end of a row from which clearing to its end is cheaper.
 constexpr int MinClearedCells = 4;
 constexpr char RepeatProbe = 'X';
@@ -702,6 +706,7 @@ void ForgetPainted(int top, int left, int rows, int terminalRows, int terminalCo
 std::string PaintBytes(const PaintedScreen& wanted, bool placeCursor, int cursorRow, int cursorColumn,
                        const SameRows* sameRows) {
     std::string out;
+    out.reserve(FrameRoomBytes);
     // Rows are told apart by their hashes first: a row whose hash is the
     // one shown there is compared whole once, and nothing in it is painted.
     // A row that is one of the last screen's has that row's key.

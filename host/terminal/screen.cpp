@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -451,14 +452,15 @@ std::string SetUpBytes() {
 
 // Sends a frame; the first after the terminal is taken carries the set-up
 // at its head, with the restore bytes ready before it goes.
-void SendFrame(const std::string& bytes) {
+void SendFrame(std::string bytes) {
     if (Terminal.setUpSent) {
         SendToTerminal(bytes);
         return;
     }
     host::PrepareTerminalRestore(RestoreBytes(false));
     Terminal.setUpSent = true;
-    SendToTerminal(Terminal.setUp + bytes);
+    bytes.insert(0, Terminal.setUp);
+    SendToTerminal(bytes);
 }
 
 void SetRawModes() { tcsetattr(STDOUT_FILENO, TCSANOW, &Terminal.rawModes); }
@@ -580,10 +582,13 @@ void ShowMachineScreen() {
     SameRows same;
     const PaintedScreen& wanted = WantedCells(cells, keep, same);
     const CursorPlace cursor = UpdateCursor();
-    // Hidden before the cells are drawn, shown once they are.
+    // Hidden before the cells are drawn, shown once they are. The pieces
+    // go into the painter's string, which has room for them.
     const bool showing = Terminal.cursorVisibility == CursorNormal;
     std::string frame = PaintBytes(wanted, cursor.shown, cursor.row, cursor.column, &same);
-    SendFrame(showing ? clear + frame + cursor.visibility : cursor.visibility + clear + frame);
+    frame.insert(0, showing ? clear : cursor.visibility + clear);
+    if (showing) frame += cursor.visibility;
+    SendFrame(std::move(frame));
 }
 
 bool FollowCursorReport(int row, int column) {
