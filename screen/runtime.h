@@ -49,10 +49,12 @@ void MoveMemory(const std::uint8_t* source, std::uint8_t* destination, std::uint
 // The run-time error report, "Runtime error NNN at SSSS:OOOO.", then the
 // same ending with the error number as status. The address names the failing
 // statement: the segment is the program module's number, the offset its line.
-[[noreturn]] void RunError(std::uint16_t error, CodePlace where);
+// Cold, as is its address: a run without an error never calls them, and the
+// linker keeps them off the pages a start maps.
+[[noreturn, gnu::cold]] void RunError(std::uint16_t error, CodePlace where);
 
 // The address a statement is reported at, as "SSSS:OOOO".
-std::string FormatCodeAddress(CodePlace where);
+[[gnu::cold]] std::string FormatCodeAddress(CodePlace where);
 
 // Whether DOS standard output is the console device.
 bool StandardOutputIsConsole();

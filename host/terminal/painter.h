@@ -64,7 +64,8 @@ std::string ClearScreenBytes(bool screenFollows = true);
 
 // The bytes that show `noticeLines` centred on the terminal ForgetPainted was
 // given, in `look`'s colours, once it is cleared. Leaves the pen normal.
-std::string NoticeBytes(const std::vector<std::string>& noticeLines, const PaintedCell& look);
+// Cold: only a terminal too small for the screen shows it.
+[[gnu::cold]] std::string NoticeBytes(const std::vector<std::string>& noticeLines, const PaintedCell& look);
 
 // The bytes that move the cursor to `terminalRow`, `terminalColumn` of the terminal (0-based).
 std::string PlaceCursorBytes(int terminalRow, int terminalColumn);
