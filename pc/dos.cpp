@@ -51,7 +51,8 @@ DosResult Int21Write(std::uint16_t handle, std::span<const std::uint8_t> bytes) 
     }
     if (IsConsole(handle)) CheckCtrlC();
     auto& log = handle == StandardOutputHandle ? Pc.dos.standardOutputBytes : Pc.dos.standardErrorBytes;
-    log.insert(log.end(), bytes.begin(), bytes.end());
+    if (handle == StandardErrorHandle || !IsConsole(handle) || Pc.dos.logsConsoleOutput)
+        log.insert(log.end(), bytes.begin(), bytes.end());
     if (IsConsole(handle)) ConsoleDeviceWrite(bytes);
     return {0, static_cast<std::uint16_t>(bytes.size())};
 }

@@ -47,9 +47,6 @@ void ResetMachine(const StartState& start) {
     Pc.keyboard = {};
     Pc.vectors = {};
     Pc.dos = {};
-    // The log of standard output holds the capture's writes from the start:
-    // grown by doubling, it would leave each smaller copy behind in the heap.
-    Pc.dos.standardOutputBytes.reserve(StandardOutputLogRoom);
     Pc.ansi = {};
     Pc.clock = {};
     InstallDosVectors();
@@ -81,6 +78,11 @@ void ResetMachine(const StartState& start) {
 
     for (std::uint16_t key : start.typed) TypeKeystroke(key);
     Pc.dos.standardOutput = start.standardOutput;
+    Pc.dos.logsConsoleOutput = start.logsConsoleOutput;
+    // The log of standard output holds the capture's writes from the start:
+    // grown by doubling, it would leave each smaller copy behind in the heap.
+    if (start.logsConsoleOutput || start.standardOutput == HandleTarget::File)
+        Pc.dos.standardOutputBytes.reserve(StandardOutputLogRoom);
     Pc.dos.freeMemory = start.freeMemory;
     Pc.clock = pc::MachineClock{.profile = start.profile};
 }

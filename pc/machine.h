@@ -74,7 +74,8 @@ struct HostHooks {
 
 struct DosState {
     HandleTarget standardOutput = HandleTarget::Console;
-    std::vector<std::uint8_t> standardOutputBytes;  // every byte written to handle 1
+    std::vector<std::uint8_t> standardOutputBytes;  // every byte written to handle 1 (to the console, where logged)
+    bool logsConsoleOutput = true;
     std::vector<std::uint8_t> standardErrorBytes;   // every byte written to handle 2
     std::uint32_t consoleWrites = 0;                // write calls on handle 1 so far
     std::uint32_t failWriteAt = 0;                  // that write call on handle 1 fails (0: never)

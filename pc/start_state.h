@@ -21,6 +21,10 @@ struct StartState {
     std::vector<std::uint8_t> screen;  // up to 4000 bytes placed at B800:0000 (B000:0000 in mode 7); empty: blanks
     std::vector<std::uint16_t> typed;  // keystrokes already in the buffer
     HandleTarget standardOutput = HandleTarget::Console;
+    // Whether DOS's log of handle 1 keeps what the console is sent too
+    // (korvandel-sim's --stdout and the tests read it; a terminal shows the
+    // screen and reads none). A file's bytes are kept whatever this says.
+    bool logsConsoleOutput = true;
     std::uint32_t freeMemory = 600 * 1024;
     MachineProfile profile = DefaultProfile();  // the machine's speed
 };

@@ -151,6 +151,7 @@ int Run(const pc::MachineProfile& profile) {
     pc::Pc.hooks = {OnKeyRead, OnKeyboardIdle, OnKeyStatus};
     pc::StartState start;
     start.profile = profile;
+    start.logsConsoleOutput = false;  // the terminal shows what the console is sent: no copy is read
     pc::ResetMachine(start);
     Pace = StartPacing(pc::ShownNanoseconds(), WallNanoseconds());
     pc::ExecResult result{};

@@ -38,6 +38,7 @@ struct MachineSnapshot {
     KeyboardState keyboard;
     std::array<InterruptHandler, InterruptVectors> vectors;
     HandleTarget standardOutput;
+    bool logsConsoleOutput;
     std::vector<std::uint8_t> standardOutputBytes, standardErrorBytes;
     std::uint32_t consoleWrites, failWriteAt, failWriteError, freeMemory, heapBytes, heapFilled;
     bool heapGranted, running;
@@ -52,7 +53,7 @@ MachineSnapshot TakeSnapshot() {
     const DosState& dos = Pc.dos;
     return {{Pc.video.begin(), Pc.video.end()},
             Pc.bios, Pc.vga, Pc.keyboard, Pc.vectors,
-            dos.standardOutput, dos.standardOutputBytes, dos.standardErrorBytes,
+            dos.standardOutput, dos.logsConsoleOutput, dos.standardOutputBytes, dos.standardErrorBytes,
             dos.consoleWrites, dos.failWriteAt, dos.failWriteError, dos.freeMemory, dos.heapBytes, dos.heapFilled,
             dos.heap != nullptr, dos.running,
             Pc.ansi, Pc.clock.nanoseconds, Pc.clock.unseenNanoseconds, std::string(Pc.clock.profile.name)};
@@ -90,6 +91,7 @@ void DirtyEveryPart() {
     Pc.dos.failWriteAt = 9;
     Pc.dos.failWriteError = 5;
     Pc.dos.standardOutput = HandleTarget::File;
+    Pc.dos.logsConsoleOutput = false;
     Pc.dos.freeMemory = 1;
     IdleFor(12345);
 }
@@ -131,6 +133,7 @@ void ExpectTheDefaultStart() {
     for (int vector = 0; vector < InterruptVectors; ++vector)
         EXPECT_EQ(Pc.vectors[vector] != nullptr, vector == CtrlBreakVector || vector == CtrlCVector) << vector;
     EXPECT_EQ(Pc.dos.standardOutput, HandleTarget::Console);
+    EXPECT_TRUE(Pc.dos.logsConsoleOutput);
     EXPECT_TRUE(Pc.dos.standardOutputBytes.empty());
     EXPECT_TRUE(Pc.dos.standardErrorBytes.empty());
     EXPECT_EQ(Pc.dos.consoleWrites, 0u);
@@ -168,6 +171,7 @@ TEST(Machine, EachStartIsTheSameAfterADirtyRun) {
     graphics.font8x8 = true;
     graphics.attribute = 0x1E;
     graphics.standardOutput = HandleTarget::File;
+    graphics.logsConsoleOutput = false;
     graphics.freeMemory = 100000;
     graphics.profile = *FindProfile("486");
     StartState colour;
@@ -194,6 +198,40 @@ TEST(Machine, EachStartIsTheSameAfterADirtyRun) {
     EXPECT_TRUE(AllAre(ColourWindow, WindowBytes, 0x00));
     EXPECT_EQ(Pc.bios.cursorStart, 0x0B);
     EXPECT_EQ(Pc.vga.palette[1], 0x08);
+}
+
+// DOS's log of handle 1 keeps what the console is sent unless the start
+// says not to; a file's bytes, and standard error's, it keeps either way.
+// The console draws the same whether it is logged or not.
+TEST(Machine, TheLogOfStandardOutputKeepsWhatTheStartAsks) {
+    struct Case {
+        const char* name;
+        HandleTarget target;
+        bool logsConsoleOutput;
+        std::string_view logged;
+        std::uint8_t firstCell;  // the screen's first character after "ab" to handle 1 and "e" to handle 2
+    };
+    const Case cases[] = {
+        {"console, logged", HandleTarget::Console, true, "ab", 'a'},
+        {"console, not logged", HandleTarget::Console, false, "", 'a'},
+        {"file, logged", HandleTarget::File, true, "ab", 'e'},
+        {"file, not logged", HandleTarget::File, false, "ab", 'e'},
+    };
+    for (const Case& test : cases) {
+        StartState start;
+        start.standardOutput = test.target;
+        start.logsConsoleOutput = test.logsConsoleOutput;
+        ResetMachine(start);
+        Int21Write(StandardOutputHandle, Bytes("ab"));
+        Int21Write(StandardErrorHandle, Bytes("e"));
+        EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(Pc.dos.standardOutputBytes.data()),
+                                   Pc.dos.standardOutputBytes.size()),
+                  test.logged)
+            << test.name;
+        EXPECT_EQ(Pc.dos.standardErrorBytes, (std::vector<std::uint8_t>{'e'})) << test.name;
+        EXPECT_EQ(Pc.video[ColourWindow], test.firstCell) << test.name;
+        EXPECT_EQ(Pc.dos.consoleWrites, 1u) << test.name;
+    }
 }
 
 }  // namespace
