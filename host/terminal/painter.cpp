@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <type_traits>
 
@@ -646,8 +647,10 @@ void PaintRow(std::string& out, const PaintedScreen& wanted, int row) {
 
 void StartPainter(bool colours, bool unicode) {
     // Made afresh in place, not built on the stack and copied: it holds two screens.
+    // Default-initialised: every member has its initialiser, so none is
+    // zeroed first and then set again (construct_at value-initialises).
     std::destroy_at(&Painter);
-    std::construct_at(&Painter);
+    ::new (static_cast<void*>(&Painter)) PainterState;
     ForgetShownKeys();
     LastWantedKeys = {};
     Strings& s = Painter.strings;

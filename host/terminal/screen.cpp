@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 #include <optional>
 #include <string>
@@ -517,8 +518,10 @@ termios RawModes(termios modes) {
 
 bool StartTerminalScreen(std::string& error) {
     // Made afresh in place, not built on the stack and copied: it holds a screen.
+    // Default-initialised: every member has its initialiser, so none is
+    // zeroed first and then set again (construct_at value-initialises).
     std::destroy_at(&Terminal);
-    std::construct_at(&Terminal);
+    ::new (static_cast<void*>(&Terminal)) TerminalState;
     Terminal.unicode = LocaleIsUtf8();
     if (!ReadDescription(nullptr)) {
         error = "cannot drive a terminal of type \"" + std::string(TerminalType()) + "\"";
