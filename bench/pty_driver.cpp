@@ -243,6 +243,31 @@ void SendKeys(const Session& session, const char* keys) {
     [[maybe_unused]] const ssize_t written = write(session.master, keys, std::strlen(keys));
 }
 
+// The KiB of the program's own file resident in the process now (the Rss of
+// the mappings of that file: its code, read-only data and relocated data).
+// -1 when the kernel does not say.
+long ProgramFileKib(pid_t pid, const std::string& program) {
+    char* resolved = realpath(program.c_str(), nullptr);
+    if (resolved == nullptr) return -1;
+    const std::string path = resolved;
+    std::free(resolved);
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    if (!smaps) return -1;
+    long kib = 0;
+    bool ours = false;  // the lines since the last mapping's heading are of the program's file
+    std::string line;
+    while (std::getline(smaps, line)) {
+        if (line.rfind("Rss:", 0) == 0) {
+            if (ours) kib += std::strtol(line.c_str() + 4, nullptr, 10);
+        } else if (const std::size_t space = line.find(' '); line.find('-') < space && line.find(':') > space) {
+            // A heading, "start-end perms offset device inode [path]", not a "Name: value" line.
+            const std::size_t slash = line.find('/');
+            ours = slash != std::string::npos && line.compare(slash, std::string::npos, path) == 0;
+        }
+    }
+    return kib;
+}
+
 // Ends the program with its own key, then by SIGTERM if it does not go.
 // Returns the peak memory in KiB.
 long EndSession(Session& session, const char* quitKeys) {
@@ -446,6 +471,7 @@ struct MoveFigures {
 struct RunFigures {
     double firstScreenSeconds = 0, firstScreenBytes = 0, firstScreenWrites = 0, firstScreenFloor = 0;
     double peakKib = 0;
+    double fileKib = -1;  // of the program's own file, at the first screen
     std::map<std::string, MoveFigures> moves;
 };
 
@@ -489,6 +515,7 @@ std::optional<RunFigures> RunOnce(const char* label, const std::vector<std::stri
     figures.firstScreenSeconds = std::chrono::duration<double>(start.back().end - session->started).count();
     figures.firstScreenBytes = static_cast<double>(TotalBytes(start));
     figures.firstScreenWrites = static_cast<double>(WriteCalls(session->pid));
+    figures.fileKib = static_cast<double>(ProgramFileKib(session->pid, command.front()));
     Screen shown = start.back().screen;
     Pen pen = start.back().pen;
     // From a screen cleared in the colour it has most (ESC [ 2 J).
@@ -589,6 +616,12 @@ void PrintFigures(const std::vector<RunFigures>& ours, const std::vector<RunFigu
     PrintFigure({"first screen: write calls", writes, pagerWrites, -1, "1", Met(writes <= 1)}, "%.0f");
     auto [peak, pagerPeak] = both([](const RunFigures& r) { return std::optional(r.peakKib); });
     PrintFigure({"peak memory: KiB", peak, pagerPeak, -1, "<= less", paired ? Met(peak <= pagerPeak) : -1}, "%.0f");
+    // What of the program's own file the first screen has mapped: no target,
+    // part of the memory above (the kernel maps a file 64 KB around each page used).
+    auto [fileKib, pagerFileKib] = both([](const RunFigures& r) {
+        return r.fileKib >= 0 ? std::optional(r.fileKib) : std::nullopt;
+    });
+    PrintFigure({"first screen: KiB of its own file resident", fileKib, pagerFileKib, -1, "", -1}, "%.0f");
     }
 
     for (const Move& move : Moves) {
