@@ -621,7 +621,7 @@ void PrintFigures(const std::vector<RunFigures>& ours, const std::vector<RunFigu
     auto [fileKib, pagerFileKib] = both([](const RunFigures& r) {
         return r.fileKib >= 0 ? std::optional(r.fileKib) : std::nullopt;
     });
-    PrintFigure({"first screen: KiB of its own file resident", fileKib, pagerFileKib, -1, "", -1}, "%.0f");
+    PrintFigure({"first screen: own file KiB", fileKib, pagerFileKib, -1, "", -1}, "%.0f");
     }
 
     for (const Move& move : Moves) {
