@@ -83,6 +83,11 @@ public:
     Emulator(const Emulator&) = delete;
     Emulator& operator=(const Emulator&) = delete;
     void Feed(const std::string& bytes) { vterm_input_write(terminal_, bytes.data(), bytes.size()); }
+    std::uint32_t Glyph(int row, int column) const {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+        return cell.chars[0];
+    }
     // Each cell as it shows: its glyph and background, and for a glyph its
     // foreground and attributes; for a blank its underline and reverse video.
     std::string Cells() const {
@@ -238,6 +243,42 @@ TEST(MonitorFrames, DrawnOnTheLastShowWhatAFrameOnAClearedTerminalShows) {
         EXPECT_NE(result.afresh, result.unchanged) << result.name;
         EXPECT_EQ(result.drawnOn, result.afresh) << result.name;
     }
+}
+
+// The monitor shows the window of the mode the machine is in: B000h in
+// mode 7, B800h in mode 3, whatever the other window holds.
+TEST(MonitorFrames, ShowTheWindowOfTheMode) {
+    struct Case {
+        std::uint8_t mode;
+        char shown;
+    };
+    const Case cases[] = {{7, 'M'}, {3, 'C'}};
+    constexpr int Row = 5, Column = 2;
+    constexpr std::uint16_t Offset = (Row * Columns + Column) * CellBytes;
+    std::vector<std::pair<int, std::uint32_t>> glyphs;
+    {
+        OutputOnPty pty;
+        ASSERT_TRUE(pty.Open());
+        const Environment environment(Terminals[0]);
+        for (const Case& test : cases) {
+            pc::StartState start;
+            start.mode = test.mode;
+            pc::ResetMachine(start);
+            pc::VideoByte(pc::MonoSegment, Offset) = 'M';
+            pc::VideoByte(pc::ColourSegment, Offset) = 'C';
+            pc::VideoByte(pc::ColourSegment, Offset + 1) = pc::VideoByte(pc::MonoSegment, Offset + 1) = 0x07;
+            Emulator emulator(Terminals[0].utf8);
+            std::string error;
+            ASSERT_TRUE(host::StartTerminalScreen(error)) << error;
+            host::ShowMachineScreen();
+            emulator.Feed(pty.Take());
+            host::StopTerminalScreen();
+            pty.Take();
+            glyphs.push_back({test.mode, emulator.Glyph(Row, Column)});
+        }
+    }
+    for (std::size_t i = 0; i < glyphs.size(); ++i)
+        EXPECT_EQ(glyphs[i].second, static_cast<std::uint32_t>(cases[i].shown)) << "mode " << glyphs[i].first;
 }
 
 }  // namespace
