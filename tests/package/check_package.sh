@@ -54,6 +54,12 @@ got=$("$scratch/root/usr/bin/korvandel" --version)
 [ "$got" = "korvandel $version" ] || { echo "unpacked korvandel --version: $got"; status=1; }
 grep -q '^License: CC-BY-SA-4.0$' "$scratch/root/usr/share/doc/korvandel/copyright" ||
   { echo "the copyright file has no licence for the font"; status=1; }
+# Packed relocations (DT_RELR) need a loader that reads them, glibc's from
+# 2.36 on: the package must ask for it, since dpkg-shlibdeps sees only symbols.
+if readelf -V "$scratch/root/usr/bin/korvandel" | grep -q 'GLIBC_ABI_DT_RELR'; then
+  field Depends | grep -Eq 'libc6 \(>= 2\.(3[6-9]|[4-9][0-9])' ||
+    { echo "Depends: $(field Depends): the packed relocations need libc6 (>= 2.36)"; status=1; }
+fi
 
 # lintian warns on stderr when run as root; its tags go to standard output.
 lintian --pedantic -I -E "$first"/korvandel_*.changes >"$scratch/lintian.txt" 2>"$scratch/lintian.err" ||
