@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "host/terminal/description.h"
-#include "host/terminal/locale.h"
 #include "host/terminal/signals.h"
 #include "pc/bios_keyboard.h"
 
@@ -70,10 +69,9 @@ void TakeEvents() {
 
 }  // namespace
 
-void StartKeyInput() {
+void StartKeyInput(bool utf8) {
     Input = KeyInput{};
-    // The 8-bit controls come as the locale encodes them.
-    const ControlEncoding encoding = LocaleIsUtf8() ? ControlEncoding::Utf8 : ControlEncoding::Bytes;
+    const ControlEncoding encoding = utf8 ? ControlEncoding::Utf8 : ControlEncoding::Bytes;
     Input.decoder = MakeKeyDecoder(BuildKeyTable(DescriptionString), AskedEscDelay(), encoding);
     const int fd = OpenInputWithoutBlocking();
     Input.ownFd = fd >= 0;

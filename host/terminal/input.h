@@ -9,8 +9,9 @@
 namespace host {
 
 // Builds the key table from the terminal's description and opens the
-// terminal for reads that never wait. After StartTerminalScreen.
-void StartKeyInput();
+// terminal for reads that never wait. After StartTerminalScreen. `utf8`:
+// the 8-bit controls come encoded in UTF-8, as the locale has them.
+void StartKeyInput(bool utf8);
 void StopKeyInput();
 
 struct KeysRead {

@@ -147,7 +147,8 @@ int Run(const pc::MachineProfile& profile) {
         return NotATerminalStatus;
     }
     TerminalTaken taken;
-    StartKeyInput();
+    // The locale read once: the keys come encoded as the screen is drawn.
+    StartKeyInput(TerminalIsUtf8());
     pc::Pc.hooks = {OnKeyRead, OnKeyboardIdle, OnKeyStatus};
     pc::StartState start;
     start.profile = profile;

@@ -516,6 +516,8 @@ termios RawModes(termios modes) {
 
 }  // namespace
 
+bool TerminalIsUtf8() { return Terminal.unicode; }
+
 bool StartTerminalScreen(std::string& error) {
     // Made afresh in place, not built on the stack and copied: it holds a screen.
     // Default-initialised: every member has its initialiser, so none is

@@ -16,6 +16,8 @@ namespace host {
 bool StartTerminalScreen(std::string& error);
 // Gives the terminal back as it was. Safe to call when not started, and twice.
 void StopTerminalScreen();
+// Whether the started terminal is taken to be UTF-8 (its locale's name says so).
+bool TerminalIsUtf8();
 
 // Draws video memory, the colours and the cursor as they stand now; only
 // cells whose look changed since the last time are sent.
